@@ -1,0 +1,102 @@
+#include "base/gofmt.h"
+
+#include <cstdint>
+#include <fmt/format.h>
+
+namespace base {
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point or -1 for an invalid byte.
+int decodeRune(std::string_view s, std::size_t i, std::size_t& len) {
+  const auto c0 = static_cast<unsigned char>(s[i]);
+  len = 1;
+  if (c0 < 0x80) return c0;
+  int need = 0;
+  std::uint32_t cp = 0;
+  std::uint32_t min = 0;
+  if ((c0 & 0xE0) == 0xC0) { need = 1; cp = c0 & 0x1F; min = 0x80; }
+  else if ((c0 & 0xF0) == 0xE0) { need = 2; cp = c0 & 0x0F; min = 0x800; }
+  else if ((c0 & 0xF8) == 0xF0) { need = 3; cp = c0 & 0x07; min = 0x10000; }
+  else return -1;
+  for (int k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return -1;
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c & 0xC0) != 0x80) return -1;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+  len = static_cast<std::size_t>(need) + 1;
+  return static_cast<int>(cp);
+}
+
+// Trailing zeros of a fixed-point fraction are dropped: "1.500" -> "1.5", "2.000" -> "2".
+std::string fixedTrim(std::uint64_t whole, std::uint64_t frac, int digits) {
+  std::string out = std::to_string(whole);
+  if (frac == 0) return out;
+  std::string f = fmt::format("{:0{}}", frac, digits);
+  while (!f.empty() && f.back() == '0') f.pop_back();
+  return out + "." + f;
+}
+
+}  // namespace
+
+std::string goQuote(std::string_view s) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = 1;
+    const int r = decodeRune(s, i, len);
+    if (r < 0) {
+      out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[i]));
+    } else if (r == '"' || r == '\\') {
+      out += '\\';
+      out += static_cast<char>(r);
+    } else if (r >= 0x20 && r != 0x7F && r < 0x80) {
+      out += static_cast<char>(r);
+    } else if (r == '\a') out += "\\a";
+    else if (r == '\b') out += "\\b";
+    else if (r == '\f') out += "\\f";
+    else if (r == '\n') out += "\\n";
+    else if (r == '\r') out += "\\r";
+    else if (r == '\t') out += "\\t";
+    else if (r == '\v') out += "\\v";
+    else if (r < 0x20 || r == 0x7F) out += fmt::format("\\x{:02x}", r);
+    else if (r < 0xA0 || r == 0xAD || r == 0x2028 || r == 0x2029 || r == 0xFEFF) {
+      out += r > 0xFFFF ? fmt::format("\\U{:08x}", r) : fmt::format("\\u{:04x}", r);
+    } else {
+      out.append(s.substr(i, len));
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
+}
+
+std::string goDuration(std::chrono::nanoseconds d) {
+  std::int64_t ns = d.count();
+  if (ns == 0) return "0s";
+  std::string sign;
+  std::uint64_t u;
+  if (ns < 0) {
+    sign = "-";
+    u = static_cast<std::uint64_t>(-(ns + 1)) + 1;
+  } else {
+    u = static_cast<std::uint64_t>(ns);
+  }
+  if (u < 1000000000ull) {
+    if (u < 1000ull) return sign + std::to_string(u) + "ns";
+    if (u < 1000000ull) return sign + fixedTrim(u / 1000, u % 1000, 3) + "\xC2\xB5s";
+    return sign + fixedTrim(u / 1000000, u % 1000000, 6) + "ms";
+  }
+  const std::uint64_t secNs = u % 60000000000ull;
+  std::uint64_t minutes = u / 60000000000ull;
+  std::string out = fixedTrim(secNs / 1000000000ull, secNs % 1000000000ull, 9) + "s";
+  if (minutes > 0) {
+    const std::uint64_t hours = minutes / 60;
+    minutes %= 60;
+    out = std::to_string(minutes) + "m" + out;
+    if (hours > 0) out = std::to_string(hours) + "h" + out;
+  }
+  return sign + out;
+}
+
+}  // namespace base

@@ -1,0 +1,39 @@
+#pragma once
+// The standard logger: every line starts with the local date and time
+// ("2006/01/02 15:04:05 ") and ends with a line break. Safe to call from any thread.
+#include <fmt/printf.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// Receives each finished line (timestamp and line break included).
+using LogSink = std::function<void(std::string_view line)>;
+
+// Replaces where lines go; an empty sink means standard error.
+void setLogSink(LogSink sink);
+// Writes one log line; a trailing line break in msg is not doubled.
+void logLine(std::string_view msg);
+// The local date-and-time prefix used by the logger.
+std::string logTimestamp();
+
+bool debugMode();
+void setDebugMode(bool on);
+
+template <class... Args>
+void logf(const char* format, const Args&... args) {
+  logLine(fmt::sprintf(format, args...));
+}
+
+// Logs only in debug mode.
+template <class... Args>
+void debugf(const char* format, const Args&... args) {
+  if (debugMode()) logLine(fmt::sprintf(format, args...));
+}
+
+// Logs the message as one line and ends the process with status 1.
+[[noreturn]] void fatal(std::string_view msg);
+
+}  // namespace base

@@ -1,0 +1,156 @@
+#pragma once
+// Images, render targets and the canvas that draws on them. Everything the game draws goes
+// through this header; nothing outside platform/ includes SDL.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+
+namespace platform {
+
+// 8-bit colour with straight (not premultiplied) alpha.
+struct Color {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+  friend bool operator==(const Color&, const Color&) = default;
+};
+// Builds a straight-alpha colour from premultiplied components (r·a, g·a, b·a, a).
+Color fromPremultiplied(int r, int g, int b, int a);
+
+// Per-channel multipliers applied to an image's pixels when it is drawn (1 = unchanged).
+struct ColorScale {
+  float r = 1, g = 1, b = 1, a = 1;
+};
+
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+struct PointF {
+  float x = 0, y = 0;
+};
+
+// 2D affine transform: x' = a·x + c·y + tx, y' = b·x + d·y + ty. Operations apply after the
+// transform so far (translate(…).rotate(…) first moves, then rotates about the origin).
+struct Affine {
+  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Affine& translate(double dx, double dy);
+  Affine& scale(double sx, double sy);
+  Affine& rotate(double radians);
+  Affine& concat(const Affine& after);
+  PointF apply(double x, double y) const;
+};
+
+enum class Filter { Nearest, Linear };
+enum class Blend { Alpha, None, Add };
+
+class Graphics;
+struct TextureHandle;
+
+// An image in video memory: a whole texture or a sub-rectangle of one. Copies share the texture.
+// Every image can be drawn on (it is a render target) unless it is a sub-image.
+class Image {
+ public:
+  Image() = default;
+  int width() const { return rect_.w; }
+  int height() const { return rect_.h; }
+  bool valid() const;
+  // A view of part of this image, clipped to its bounds.
+  Image sub(Rect r) const;
+  // Frees the texture now; every image sharing it becomes invalid and draws nothing.
+  void release();
+  // Whole-texture blend mode used when this image is drawn (Alpha by default). Use None for
+  // opaque layers that are copied whole.
+  void setBlend(Blend b);
+
+  // Internal.
+  const std::shared_ptr<TextureHandle>& handle() const { return tex_; }
+  Rect rect() const { return rect_; }
+  Image(std::shared_ptr<TextureHandle> tex, Rect r) : tex_(std::move(tex)), rect_(r) {}
+
+ private:
+  std::shared_ptr<TextureHandle> tex_;
+  Rect rect_{};
+};
+
+// One vertex of a triangle batch: position on the target, source position in the image's
+// pixels, and a colour the sampled texel is multiplied by.
+struct Vertex {
+  float x = 0, y = 0;
+  float u = 0, v = 0;
+  Color color{255, 255, 255, 255};
+};
+
+// A closed or open path of straight segments, built with arcs and lines.
+class Path {
+ public:
+  void moveTo(float x, float y);
+  void lineTo(float x, float y);
+  // Arc around (cx, cy) from angle a0 to a1 (radians, clockwise on screen as y points down).
+  void arc(float cx, float cy, float r, float a0, float a1);
+  void close();
+  const std::vector<std::vector<PointF>>& contours() const { return contours_; }
+  const std::vector<bool>& closed() const { return closed_; }
+
+ private:
+  std::vector<std::vector<PointF>> contours_;
+  std::vector<bool> closed_;
+};
+
+// Draws on one image. Cheap to make; holds no state between calls except the target.
+class Canvas {
+ public:
+  Canvas(Graphics& g, Image target) : g_(&g), target_(std::move(target)) {}
+  int width() const { return target_.width(); }
+  int height() const { return target_.height(); }
+  const Image& target() const { return target_; }
+  Graphics& graphics() const { return *g_; }
+
+  void clear(Color c = {0, 0, 0, 0});
+  void fillRect(float x, float y, float w, float h, Color c);
+  void drawImage(const Image& img, const Affine& m, ColorScale scale = {}, Filter filter = Filter::Nearest);
+  // One indexed triangle batch from one image: a single draw call.
+  void drawTriangles(const Image& img, std::span<const Vertex> vertices, std::span<const int> indices,
+                     Filter filter = Filter::Nearest);
+  void fillCircle(float cx, float cy, float r, Color c, bool antialias = true);
+  void strokeCircle(float cx, float cy, float r, float width, Color c, bool antialias = true);
+  void strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias = false);
+  void strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias = true);
+  void strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias = true);
+  void fillPath(const Path& p, Color c, bool antialias = true);
+  void strokePath(const Path& p, float width, Color c, bool antialias = true);
+
+ private:
+  Graphics* g_;
+  Image target_;
+};
+
+// Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for
+// tests and tools.
+class Graphics {
+ public:
+  static base::Result<std::unique_ptr<Graphics>> createOffscreen();
+  virtual ~Graphics() = default;
+
+  virtual base::Result<Image> newImage(int w, int h) = 0;
+  virtual base::Result<Image> imageFromRGBA(int w, int h, std::span<const std::uint8_t> rgba) = 0;
+  virtual base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) = 0;
+  // Reads the image's pixels back as straight RGBA, row by row.
+  virtual base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) = 0;
+  virtual std::string rendererName() const = 0;
+  // Canvas drawing primitives are implemented per renderer.
+  virtual void* nativeRenderer() = 0;
+};
+
+// Decodes PNG bytes to straight RGBA without a renderer (window icons, tinting, tools).
+struct PixelsRGBA {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+base::Result<PixelsRGBA> decodePNG(std::span<const std::uint8_t> png);
+base::Status writePNG(const std::string& path, const PixelsRGBA& pixels);
+
+}  // namespace platform

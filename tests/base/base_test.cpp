@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/gofmt.h"
+#include "base/json.h"
+#include "base/mathutil.h"
+#include "base/random.h"
+#include "base/uuid.h"
+
+using namespace std::chrono_literals;
+
+TEST(Random, FixedSeedIsRepeatableAndDrawsStayInRange) {
+  base::Rng a(42), b(42);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(a.next(), b.next());
+  base::Rng r(7);
+  std::set<int> seen;
+  for (int i = 0; i < 10000; ++i) {
+    const double u = r.U();
+    ASSERT_GE(u, 0.0);
+    ASSERT_LT(u, 1.0);
+    const int k = r.random(15);
+    ASSERT_GE(k, 0);
+    ASSERT_LT(k, 15);
+    seen.insert(k);
+  }
+  EXPECT_EQ(seen.size(), 15u);
+  EXPECT_EQ(r.random(0), 0);
+  double sum = 0, sq = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const double n = r.normal();
+    sum += n;
+    sq += n * n;
+  }
+  EXPECT_NEAR(sum / 20000, 0, 0.05);
+  EXPECT_NEAR(sq / 20000, 1, 0.05);
+}
+
+TEST(GoFormat, DurationsAndQuotes) {
+  const std::pair<std::chrono::nanoseconds, const char*> cases[] = {
+      {0ns, "0s"},          {60s, "1m0s"},      {30min, "30m0s"},   {1500ms, "1.5s"},
+      {250ms, "250ms"},     {3600s, "1h0m0s"},  {90500ms, "1m30.5s"}, {12ns, "12ns"},
+      {-2s, "-2s"},         {1h + 2min + 3s, "1h2m3s"},
+  };
+  for (auto& [d, want] : cases) EXPECT_EQ(base::goDuration(d), want);
+  EXPECT_EQ(base::goQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\x01\"");
+  EXPECT_EQ(base::goQuote("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
+  EXPECT_EQ(base::goQuote("\xFF"), "\"\\xff\"");
+}
+
+TEST(MathUtil, WrapsAndChecks) {
+  EXPECT_EQ(base::posMod(-1, 8), 7);
+  EXPECT_EQ(base::posMod(-16, 8), 0);
+  EXPECT_EQ(base::posMod(9, 8), 1);
+  EXPECT_DOUBLE_EQ(base::posModF(-10.0, 360.0), 350.0);
+  EXPECT_EQ(base::posModF(-1e-18, 360.0), 0.0);
+  EXPECT_FALSE(base::toIntChecked(1e300).has_value());
+  EXPECT_FALSE(base::toIntChecked(std::nan("")).has_value());
+  EXPECT_EQ(*base::toIntChecked(-3.7), -3);
+  EXPECT_EQ(base::roundHalfAway(2.5), 3);
+  EXPECT_EQ(base::roundHalfAway(-2.5), -3);
+}
+
+TEST(Json, StrictReaderRejectsWrongTypesAndRanges) {
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"n": 3, "x": 1.5, "s": "hi", "b": true})", true},
+      {R"({"n": 3.5})", false},       // fraction in an integer field
+      {R"({"n": "3"})", false},       // string for a number
+      {R"({"n": 300})", false},       // out of range
+      {R"({"x": "nan"})", false},
+      {R"({"b": 1})", false},
+      {R"({"n": null})", true},       // null leaves the default
+      {R"([1, 2])", false},           // not an object
+  };
+  for (const auto& c : cases) {
+    auto j = base::parseJson(c.text);
+    ASSERT_TRUE(j.ok()) << c.text;
+    int n = 7;
+    double x = 0;
+    std::string s;
+    bool b = false;
+    base::ObjectReader r(*j, "test");
+    r.intField("n", n, 0, 255).doubleField("x", x).stringField("s", s).boolField("b", b);
+    EXPECT_EQ(r.ok(), c.ok) << c.text;
+  }
+  EXPECT_FALSE(base::parseJson("{not json").ok());
+}
+
+TEST(Json, IndentedTextEscapesMarkupCharacters) {
+  base::OrderedJson j;
+  j["b"] = "<a & b>";
+  j["a"] = 1;
+  EXPECT_EQ(base::toIndentedJson(j), "{\n  \"b\": \"\\u003ca \\u0026 b\\u003e\",\n  \"a\": 1\n}\n");
+}
+
+TEST(Uuid, Version4Form) {
+  auto a = base::newUUID(), b = base::newUUID();
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(a->size(), 36u);
+  EXPECT_EQ((*a)[14], '4');
+  EXPECT_NE(*a, *b);
+}

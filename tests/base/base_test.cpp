@@ -104,3 +104,15 @@ TEST(Uuid, Version4Form) {
   EXPECT_EQ((*a)[14], '4');
   EXPECT_NE(*a, *b);
 }
+
+#include "base/angles.h"
+
+TEST(Angles, WrapDiffAndTurn) {
+  EXPECT_DOUBLE_EQ(base::wrapAngle(-30), 330);
+  EXPECT_DOUBLE_EQ(base::wrapAngle(720), 0);
+  EXPECT_DOUBLE_EQ(base::angleDiff(10, 350), 20);
+  EXPECT_DOUBLE_EQ(base::angleDiff(0, 180), 180);
+  EXPECT_DOUBLE_EQ(base::angleDiff(180, 0), 180);
+  EXPECT_DOUBLE_EQ(base::turnToward(350, 10, 30), 10);
+  EXPECT_DOUBLE_EQ(base::turnToward(0, 180, 30), 30);
+}

@@ -1,0 +1,161 @@
+#include "stream/config.h"
+
+#include <fmt/format.h>
+#include <fmt/printf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/gofmt.h"
+
+namespace stream {
+
+std::string processEnv(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
+Config DefaultConfig() { return Config{}; }
+
+base::Status Config::validate() const {
+  if (StreamURL.empty()) return base::makeError("StreamURL is empty");
+  if (Width <= 0 || Height <= 0 || Width % 2 != 0 || Height % 2 != 0)
+    return base::makeError(fmt::sprintf("width and height must be positive and even, got %dx%d", Width, Height));
+  if (FPS <= 0) return base::makeError(fmt::sprintf("FPS must be positive, got %d", FPS));
+  if (VideoBitrateKbps <= 0)
+    return base::makeError(fmt::sprintf("VideoBitrateKbps must be positive, got %d", VideoBitrateKbps));
+  if (Encoder.empty()) return base::makeError("Encoder is empty");
+  return {};
+}
+
+std::pair<Config, base::Status> ConfigFromEnv(const EnvLookup& env) {
+  Config cfg = DefaultConfig();
+  cfg.StreamKey = env("YOUTUBE_STREAM_KEY");
+  cfg.StreamURL = env("STREAM_URL");
+  if (cfg.StreamURL.empty()) {
+    if (cfg.StreamKey.empty())
+      return {cfg, base::makeError("set YOUTUBE_STREAM_KEY (from YouTube Studio's Live Control Room) or STREAM_URL")};
+    cfg.StreamURL = fmt::format("rtmp://{}/live2/{}", kIngestHost, cfg.StreamKey);
+  }
+  if (std::string enc = env("STREAM_ENCODER"); !enc.empty()) cfg.Encoder = enc;
+  if (std::string res = env("STREAM_RESOLUTION"); !res.empty()) {
+    if (res == "720p") {
+      cfg.Width = 1280, cfg.Height = 720, cfg.VideoBitrateKbps = 4000;
+    } else if (res == "1080p") {
+      cfg.Width = 1920, cfg.Height = 1080, cfg.VideoBitrateKbps = 6000;
+    } else {
+      return {cfg, base::makeError(fmt::sprintf("STREAM_RESOLUTION must be 720p or 1080p, got %s", base::goQuote(res)))};
+    }
+  }
+  base::Status st = cfg.validate();
+  return {cfg, st};
+}
+
+std::vector<std::string> ffmpegArgs(const Config& c) {
+  const std::string fps = std::to_string(c.FPS);
+  const std::string gop = std::to_string(2 * c.FPS);
+  const std::string rate = std::to_string(c.VideoBitrateKbps) + "k";
+  std::vector<std::string> a = {"-hide_banner", "-loglevel", "warning", "-nostats",
+                                "-f", "rawvideo", "-pix_fmt", "rgba",
+                                "-s", fmt::format("{}x{}", c.Width, c.Height), "-r", fps, "-i", "pipe:0",
+                                "-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100"};
+  if (c.FlipVertical) a.insert(a.end(), {"-vf", "vflip"});
+  a.insert(a.end(), {"-c:v", c.Encoder});
+  if (c.Encoder == "libx264") a.insert(a.end(), {"-preset", "veryfast", "-tune", "zerolatency"});
+  a.insert(a.end(), {"-b:v", rate, "-maxrate", rate, "-bufsize", std::to_string(2 * c.VideoBitrateKbps) + "k"});
+  a.insert(a.end(), {"-g", gop, "-keyint_min", gop});
+  a.insert(a.end(), {"-pix_fmt", "yuv420p"});
+  a.insert(a.end(), {"-c:a", "aac", "-b:a", "128k", "-ar", "44100"});
+  a.insert(a.end(), {"-shortest"});
+  a.insert(a.end(), {"-rw_timeout", "10000000"});
+  a.insert(a.end(), {"-f", "flv", c.StreamURL});
+  return a;
+}
+
+std::string findOnPath(std::string_view name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string_view::npos) {
+    std::string p(name);
+    return ::access(p.c_str(), X_OK) == 0 ? p : std::string();
+  }
+  const std::string path = processEnv("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    if (dir.empty()) dir = ".";
+    std::string candidate = dir + "/" + std::string(name);
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+base::Status CheckFFmpeg() {
+  if (findOnPath("ffmpeg").empty())
+    return base::makeError("ffmpeg not found on PATH; install it (e.g. `brew install ffmpeg`) to stream");
+  return {};
+}
+
+namespace {
+void addSecret(std::vector<std::string>& out, std::string s) {
+  if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
+}
+}  // namespace
+
+std::vector<std::string> secretsOf(const Config& cfg) {
+  std::vector<std::string> out;
+  addSecret(out, cfg.StreamKey);
+  std::string url = cfg.StreamURL;
+  if (std::size_t hash = url.find('#'); hash != std::string::npos) url.resize(hash);
+  // Query: the whole of it and every value.
+  if (std::size_t q = url.find('?'); q != std::string::npos) {
+    std::string query = url.substr(q + 1);
+    url.resize(q);
+    addSecret(out, query);
+    std::size_t start = 0;
+    while (start < query.size()) {
+      std::size_t end = query.find('&', start);
+      if (end == std::string::npos) end = query.size();
+      std::string pair = query.substr(start, end - start);
+      if (std::size_t eq = pair.find('='); eq != std::string::npos) addSecret(out, pair.substr(eq + 1));
+      start = end + 1;
+    }
+  }
+  std::size_t authStart = 0;
+  if (std::size_t scheme = url.find("://"); scheme != std::string::npos) authStart = scheme + 3;
+  std::size_t pathStart = url.find('/', authStart);
+  std::string authority = url.substr(authStart, pathStart == std::string::npos ? std::string::npos : pathStart - authStart);
+  if (std::size_t at = authority.rfind('@'); at != std::string::npos) {
+    std::string userinfo = authority.substr(0, at);
+    addSecret(out, userinfo);
+    if (std::size_t colon = userinfo.find(':'); colon != std::string::npos) addSecret(out, userinfo.substr(colon + 1));
+  }
+  if (pathStart != std::string::npos) {
+    std::string path = url.substr(pathStart);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos) addSecret(out, path.substr(slash + 1));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  return out;
+}
+
+std::string maskSecrets(std::string line, const std::vector<std::string>& secrets) {
+  for (const std::string& s : secrets) {
+    if (s.empty()) continue;
+    std::size_t pos = 0;
+    while ((pos = line.find(s, pos)) != std::string::npos) {
+      line.replace(pos, s.size(), "****");
+      pos += 4;
+    }
+  }
+  return line;
+}
+
+}  // namespace stream

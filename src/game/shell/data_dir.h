@@ -1,0 +1,36 @@
+#pragma once
+// Where the program keeps its files between launches, the one-time move from the older
+// folder, and the safe way to replace a JSON file.
+#include <filesystem>
+#include <string>
+
+#include "base/json.h"
+#include "base/result.h"
+
+namespace game {
+
+namespace fs = std::filesystem;
+
+// The platform's per-user configuration directory joined with "Rozirozu"; not created here.
+base::Result<fs::path> dataDir();
+// dataDir() joined with the given relative parts.
+base::Result<fs::path> dataPath(const fs::path& name);
+
+// Copies every file of the older ~/.rozirozu folder into the data directory once.
+void migrateOldData();
+// The same with explicit folders (tests).
+void migrateOldData(const fs::path& oldDir, const fs::path& newDir);
+
+// Copies one file through a temporary file and a rename. Files that hold credentials are
+// created owner-only.
+base::Status copyFile(const fs::path& source, const fs::path& target);
+
+// Replaces path with the JSON text of value (two-space indent): the text goes to path.tmp and
+// is flushed to disk; the current file is kept as path.bak; then path.tmp is renamed over path.
+// A reader always finds a complete file at path.
+base::Status writeJSONFile(const fs::path& path, const base::OrderedJson& value);
+base::Status writeJSONFile(const fs::path& path, const base::Json& value);
+// The same for text that is already encoded.
+base::Status writeFileAtomically(const fs::path& path, const std::string& text);
+
+}  // namespace game

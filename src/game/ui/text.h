@@ -1,0 +1,50 @@
+#pragma once
+// Text in the game's one font: drawing, measuring, fitting and wrapping, the six text sizes,
+// and the postponed texts of the scaled panel layer.
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace platform {
+class Font;
+}
+
+namespace game {
+
+inline constexpr std::array<double, 6> kTextSizes = {12, 14, 16, 18, 21, 24};
+inline constexpr std::array<const char*, 6> kTextSizeNames = {"smallest", "normal", "large",
+                                                              "larger",   "huge",   "biggest"};
+inline int clampTextSize(int index) { return index < 0 ? 0 : (index > 5 ? 5 : index); }
+inline double textSizePixels(int index) { return kTextSizes[clampTextSize(index)]; }
+
+// The embedded font, parsed on first use; a font that does not parse ends the program.
+platform::Font& uiFont();
+
+void drawText(platform::Canvas& canvas, std::string_view s, int x, int y, double size);
+void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, platform::Color c, double size);
+int textWidth(std::string_view s, double size);
+int lineHeight(double size);
+// s shortened from the end, whole characters at a time, until it fits; trailing spaces dropped.
+std::string fitText(std::string_view s, int widthLimit, double size);
+// s broken at white space into lines that fit; a word wider than the limit stands alone.
+std::vector<std::string> wrapText(std::string_view s, int widthLimit, double size);
+// A label on a filled box; alpha in 0..1 fades both.
+void drawBox(platform::Canvas& canvas, std::string_view s, int x, int y, int r, int g, int b, int a, double size,
+             double alpha);
+
+// One text whose drawing was postponed while the panels draw into their scaled layer.
+struct DeferredText {
+  std::string s;
+  int x = 0, y = 0;
+  double size = 0;
+  platform::Color c;
+  platform::Rect clip;
+};
+// While active, drawTextColor appends to the list instead of drawing.
+void beginDeferredText();
+std::vector<DeferredText> endDeferredText();
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "base/log.h"
+#include "game/shell/data_dir.h"
+#include "game/shell/log_file.h"
+#include "temp_dir.h"
+
+namespace fs = std::filesystem;
+
+TEST(DataDir, FollowsXdgConfigHomeAndFallsBackToHome) {
+  TempDir t;
+  ScopedHome home(t.path());
+  EXPECT_EQ(*game::dataDir(), t.path() / ".config" / "Rozirozu");
+  setenv("XDG_CONFIG_HOME", "relative/dir", 1);  // a relative value is not trusted
+  EXPECT_EQ(*game::dataDir(), t.path() / ".config" / "Rozirozu");
+  EXPECT_EQ(*game::dataPath("save.json"), t.path() / ".config" / "Rozirozu" / "save.json");
+}
+
+TEST(WriteJsonFile, KeepsPreviousVersionAsBackupAndNeverLeavesTheFileMissing) {
+  TempDir t;
+  const fs::path p = t / "board.json";
+  ASSERT_TRUE(game::writeJSONFile(p, base::OrderedJson{{"v", 1}}).ok());
+  EXPECT_FALSE(fs::exists(t / "board.json.bak"));
+  EXPECT_EQ(readFile(p), "{\n  \"v\": 1\n}\n");
+  ASSERT_TRUE(game::writeJSONFile(p, base::OrderedJson{{"v", 2}}).ok());
+  EXPECT_EQ(readFile(t / "board.json.bak"), "{\n  \"v\": 1\n}\n");
+  EXPECT_EQ(readFile(p), "{\n  \"v\": 2\n}\n");
+  ASSERT_TRUE(game::writeJSONFile(p, base::OrderedJson{{"v", 3}}).ok());
+  EXPECT_EQ(readFile(t / "board.json.bak"), "{\n  \"v\": 2\n}\n");
+  EXPECT_FALSE(fs::exists(t / "board.json.tmp"));
+}
+
+TEST(WriteJsonFile, FailureLeavesTheCurrentFileAlone) {
+  TempDir t;
+  const fs::path p = t / "fav.json";
+  ASSERT_TRUE(game::writeJSONFile(p, base::OrderedJson{{"keep", true}}).ok());
+  // The temporary file cannot be made when its name is taken by a folder.
+  fs::create_directory(t / "fav.json.tmp");
+  EXPECT_FALSE(game::writeJSONFile(p, base::OrderedJson{{"keep", false}}).ok());
+  EXPECT_EQ(readFile(p), "{\n  \"keep\": true\n}\n");
+}
+
+TEST(MigrateOldData, CopiesOnceSkipsSpritesLinksAndTemporaryFilesAndKeepsNewerFiles) {
+  TempDir t;
+  const fs::path oldDir = t / "old", newDir = t / "new";
+  writeFile(oldDir / "save.json", "old save");
+  writeFile(oldDir / "leaderboard.json", "old board");
+  writeFile(oldDir / "sprites" / "a.png", "art");
+  writeFile(oldDir / "chatter" / "sprites" / "b.txt", "deep");
+  writeFile(oldDir / "x.json.tmp", "partial");
+  writeFile(oldDir / "youtube-token.json", "token");
+  chmod((oldDir / "youtube-token.json").c_str(), 0644);
+  writeFile(t / "secret.txt", "outside");
+  fs::create_symlink(t / "secret.txt", oldDir / "link.txt");
+  writeFile(newDir / "leaderboard.json", "newer board");
+
+  game::migrateOldData(oldDir, newDir);
+
+  EXPECT_EQ(readFile(newDir / "save.json"), "old save");
+  EXPECT_EQ(readFile(newDir / "leaderboard.json"), "newer board");
+  EXPECT_FALSE(fs::exists(newDir / "sprites"));
+  EXPECT_EQ(readFile(newDir / "chatter" / "sprites" / "b.txt"), "deep");
+  EXPECT_FALSE(fs::exists(newDir / "x.json.tmp"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(newDir / "link.txt")));
+  EXPECT_EQ(fs::status(newDir / "youtube-token.json").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(readFile(newDir / ".copied-from-dot-swimlets"),
+            "Copied from " + oldDir.string() + "; that folder was left as it was.\n");
+
+  // Once marked, the old folder is never read again.
+  writeFile(oldDir / "favorites.json", "late");
+  game::migrateOldData(oldDir, newDir);
+  EXPECT_FALSE(fs::exists(newDir / "favorites.json"));
+  EXPECT_EQ(readFile(oldDir / "save.json"), "old save");
+}
+
+TEST(MigrateOldData, NoOldFolderWritesNoMarker) {
+  TempDir t;
+  game::migrateOldData(t / "missing", t / "new");
+  EXPECT_FALSE(fs::exists(t / "new" / ".copied-from-dot-swimlets"));
+}
+
+TEST(LogFile, RotatesAtStartAndWhenFull) {
+  TempDir t;
+  const fs::path p = t / "rozirozu.log";
+  writeFile(p, std::string(5 * 1000 * 1000, 'x'));
+  game::LogFile log(p, 100);
+  ASSERT_TRUE(log.rotate().ok());
+  EXPECT_EQ(fs::file_size(t / "rozirozu.old.log"), 5u * 1000 * 1000);
+  EXPECT_EQ(fs::file_size(p), 0u);
+  ASSERT_TRUE(log.write(std::string(60, 'a')).ok());
+  ASSERT_TRUE(log.write(std::string(60, 'b')).ok());  // would pass 100 bytes: a fresh file
+  EXPECT_EQ(readFile(p), std::string(60, 'b'));
+  EXPECT_EQ(readFile(t / "rozirozu.old.log"), std::string(60, 'a'));
+  EXPECT_EQ(game::LogFile::oldPath("/x/y"), "/x/y.old.log");
+}
+
+TEST(LogFile, SetupLoggingStartsWithTheVersionLine) {
+  TempDir t;
+  ScopedHome home(t.path());
+  game::setupLogging(false, "0.2.0");
+  base::logLine("second line");
+  base::setLogSink({});
+  const std::string text = readFile(t / ".config" / "Rozirozu" / "rozirozu.log");
+  // "2026/12/15 12:00:00 Rozirozu 0.2.0\n"
+  ASSERT_GT(text.size(), 20u);
+  EXPECT_EQ(text.substr(20, 15), "Rozirozu 0.2.0\n");
+  EXPECT_NE(text.find("second line\n"), std::string::npos);
+}

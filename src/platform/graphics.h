@@ -45,13 +45,15 @@ struct Affine {
 };
 
 enum class Filter { Nearest, Linear };
+// Which points a path with several or self-crossing contours fills.
+enum class FillRule { NonZero, EvenOdd };
 enum class Blend { Alpha, None, Add };
 
 class Graphics;
 struct TextureHandle;
 
 // An image in video memory: a whole texture or a sub-rectangle of one. Copies share the texture.
-// Every image can be drawn on (it is a render target) unless it is a sub-image.
+// Every image can be drawn on (it is a render target); drawing on a sub-image is clipped to it.
 class Image {
  public:
   Image() = default;
@@ -77,7 +79,8 @@ class Image {
 };
 
 // One vertex of a triangle batch: position on the target, source position in the image's
-// pixels, and a colour the sampled texel is multiplied by.
+// pixels ((0, 0) is the image's top-left corner, also for a sub-image), and a colour the
+// sampled texel is multiplied by.
 struct Vertex {
   float x = 0, y = 0;
   float u = 0, v = 0;
@@ -120,7 +123,8 @@ class Canvas {
   void strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias = false);
   void strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias = true);
   void strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias = true);
-  void fillPath(const Path& p, Color c, bool antialias = true);
+  // Every contour is filled as if closed.
+  void fillPath(const Path& p, Color c, bool antialias = true, FillRule rule = FillRule::NonZero);
   void strokePath(const Path& p, float width, Color c, bool antialias = true);
 
  private:

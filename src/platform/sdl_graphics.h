@@ -1,0 +1,77 @@
+#pragma once
+// Internal to platform/: the SDL_Renderer behind Graphics, and the texture handles images share.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace platform {
+
+// The renderer's life, shared by every texture made from it: once the renderer is gone its
+// textures are gone too, and handles must not free them a second time.
+struct RendererCore {
+  SDL_Renderer* renderer = nullptr;
+  bool alive = false;
+};
+
+struct TextureHandle {
+  std::shared_ptr<RendererCore> core;
+  SDL_Texture* tex = nullptr;
+  int w = 0, h = 0;
+  ~TextureHandle() { destroy(); }
+  bool live() const { return tex != nullptr && core && core->alive; }
+  void destroy();
+};
+
+class SdlGraphics final : public Graphics {
+ public:
+  // Takes ownership of the renderer and of the surface it may draw on (null for a window).
+  SdlGraphics(SDL_Renderer* renderer, SDL_Surface* ownedSurface);
+  ~SdlGraphics() override;
+  SdlGraphics(const SdlGraphics&) = delete;
+  SdlGraphics& operator=(const SdlGraphics&) = delete;
+
+  base::Result<Image> newImage(int w, int h) override;
+  base::Result<Image> imageFromRGBA(int w, int h, std::span<const std::uint8_t> rgba) override;
+  base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) override;
+  base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) override;
+  std::string rendererName() const override;
+  void* nativeRenderer() override { return core_->renderer; }
+
+  SDL_Renderer* renderer() const { return core_->renderer; }
+  const std::shared_ptr<RendererCore>& core() const { return core_; }
+  int maxTextureSize() const { return maxTexture_; }
+
+  // True when img is a live texture of this renderer.
+  bool owns(const Image& img) const;
+  // Makes img the render target (viewport set to a sub-image's rectangle). False when img
+  // cannot be drawn on here.
+  bool bindTarget(const Image& img);
+  // Makes the window the render target.
+  void bindWindow();
+  // Sets a texture's scale mode, flushing queued draws first when it changes, since the
+  // renderer applies the mode at flush time and earlier draws must keep theirs.
+  void setScaleMode(SDL_Texture* tex, Filter f);
+  // Creates a texture of the given access, cleared to transparent when it is a target.
+  base::Result<std::shared_ptr<TextureHandle>> createTexture(int w, int h, int access);
+
+  // Scratch buffers reused by the canvas so that drawing allocates nothing once warm.
+  std::vector<SDL_Vertex> verts;
+  std::vector<int> indices;
+
+ private:
+  std::shared_ptr<RendererCore> core_;
+  SDL_Surface* surface_ = nullptr;
+  int maxTexture_ = 16384;
+};
+
+// The SDL graphics behind g, or null for another implementation.
+SdlGraphics* asSdl(Graphics& g);
+
+// RGBA bytes in memory order, whatever the machine's byte order.
+constexpr Uint32 kRGBA = SDL_PIXELFORMAT_RGBA32;
+
+}  // namespace platform

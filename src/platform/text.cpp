@@ -1,0 +1,353 @@
+// Text: HarfBuzz shapes each line once in font units (so measuring works at any size, from any
+// thread, without a rasteriser), FreeType rasterises glyphs into atlas pages kept per renderer
+// and pixel size, and a line of text is drawn as one SDL_RenderGeometry batch of quads.
+#include "platform/text.h"
+
+#include <SDL.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <hb.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/sdl_graphics.h"
+
+namespace platform {
+
+namespace {
+
+// Pixel sizes drawn; larger ones are measured but not drawn.
+constexpr double kMaxDrawSize = 512;
+// Atlas pages are this square unless one glyph needs more.
+constexpr int kPageSize = 512;
+// Atlases (one per renderer and size) kept before the least recently used is dropped.
+constexpr std::size_t kMaxAtlases = 40;
+// Shaped lines kept before the cache starts over.
+constexpr std::size_t kMaxShapedLines = 8192;
+
+struct ShapedGlyph {
+  std::uint32_t gid;
+  std::int32_t xAdvance, xOffset, yOffset;  // font units
+};
+
+struct ShapedLine {
+  std::vector<ShapedGlyph> glyphs;
+  std::int64_t advance = 0;  // font units
+};
+
+struct GlyphSlot {
+  int page = -1;  // -1: nothing to draw (a space)
+  int x = 0, y = 0, w = 0, h = 0;
+  int left = 0, top = 0;
+};
+
+struct Atlas {
+  std::shared_ptr<RendererCore> core;
+  double size = 0;
+  std::uint64_t lastUse = 0;
+  std::vector<std::shared_ptr<TextureHandle>> pages;
+  std::vector<int> pageW, pageH;
+  int penX = 0, penY = 0, rowH = 0;
+  std::unordered_map<std::uint32_t, GlyphSlot> glyphs;
+};
+
+struct HbBufferDeleter {
+  void operator()(hb_buffer_t* b) const { hb_buffer_destroy(b); }
+};
+
+hb_buffer_t* threadBuffer() {
+  thread_local std::unique_ptr<hb_buffer_t, HbBufferDeleter> buf(hb_buffer_create());
+  return buf.get();
+}
+
+// Drops control characters (tabs become spaces) so that they never show as missing glyphs.
+std::string cleanLine(std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  for (char ch : line) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u == '\t')
+      out.push_back(' ');
+    else if (u >= 0x20 && u != 0x7f)
+      out.push_back(ch);
+  }
+  return out;
+}
+
+template <class F>
+void forEachLine(std::string_view s, F&& f) {
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nl = s.find('\n', start);
+    std::string_view line = s.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    if (nl == std::string_view::npos) break;
+    start = nl + 1;
+  }
+}
+
+int ceilPixels(double v) {
+  if (!(v > 0)) return 0;
+  v = std::ceil(v - 1e-7);
+  return v > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max() / 2 : static_cast<int>(v);
+}
+
+class FontImpl final : public Font {
+ public:
+  ~FontImpl() override {
+    {
+      std::lock_guard lock(drawMu_);
+      atlases_.clear();
+      if (ftFace_ != nullptr) FT_Done_Face(ftFace_);
+      if (ft_ != nullptr) FT_Done_FreeType(ft_);
+    }
+    if (hbFont_ != nullptr) hb_font_destroy(hbFont_);
+    if (hbFace_ != nullptr) hb_face_destroy(hbFace_);
+    if (blob_ != nullptr) hb_blob_destroy(blob_);
+  }
+
+  static base::Result<std::unique_ptr<Font>> create(std::span<const std::uint8_t> ttf) {
+    if (ttf.size() < 12 || ttf.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+      return base::makeError("font data is empty or too large");
+    auto f = std::unique_ptr<FontImpl>(new FontImpl());
+    if (FT_Init_FreeType(&f->ft_) != 0) return base::makeError("cannot start FreeType");
+    if (FT_New_Memory_Face(f->ft_, ttf.data(), static_cast<FT_Long>(ttf.size()), 0, &f->ftFace_) != 0)
+      return base::makeError("font data cannot be parsed");
+    if (!FT_IS_SCALABLE(f->ftFace_) || f->ftFace_->units_per_EM == 0)
+      return base::makeError("font has no scalable outlines");
+    f->upem_ = f->ftFace_->units_per_EM;
+    f->ascender_ = f->ftFace_->ascender;
+    f->descender_ = -static_cast<double>(f->ftFace_->descender);
+    f->blob_ = hb_blob_create(reinterpret_cast<const char*>(ttf.data()), static_cast<unsigned>(ttf.size()),
+                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    f->hbFace_ = hb_face_create(f->blob_, 0);
+    f->hbFont_ = hb_font_create(f->hbFace_);
+    if (hb_face_get_glyph_count(f->hbFace_) == 0) return base::makeError("font has no glyphs");
+    hb_font_set_scale(f->hbFont_, f->upem_, f->upem_);
+    hb_font_make_immutable(f->hbFont_);
+    return std::unique_ptr<Font>(std::move(f));
+  }
+
+  int textWidth(std::string_view s, double size) override {
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    std::int64_t widest = 0;
+    forEachLine(s, [&](std::string_view line) { widest = std::max(widest, shape(line)->advance); });
+    return ceilPixels(static_cast<double>(widest) * size / upem_);
+  }
+
+  int lineHeight(double size) override {
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    return ceilPixels((ascender_ + descender_) * size / upem_);
+  }
+
+  int ascent(double size) override {
+    if (!(size > 0) || !std::isfinite(size)) return 0;
+    return ceilPixels(ascender_ * size / upem_);
+  }
+
+  void draw(Canvas& canvas, std::string_view s, float x, float y, Color c, double size) override {
+    if (c.a == 0 || !(size > 0) || size > kMaxDrawSize || !std::isfinite(x) || !std::isfinite(y)) return;
+    SdlGraphics* sg = asSdl(canvas.graphics());
+    if (sg == nullptr || !sg->core()->alive) return;
+    const double scale = size / upem_;
+    const int lh = lineHeight(size);
+    const SDL_Color col{c.r, c.g, c.b, c.a};
+
+    std::lock_guard lock(drawMu_);
+    Atlas& atlas = atlasFor(*sg, size);
+    for (auto& v : pageVerts_) v.clear();
+    for (auto& v : pageIdx_) v.clear();
+    double baseline = std::round(y) + ascent(size);
+    forEachLine(s, [&](std::string_view line) {
+      auto shaped = shape(line);
+      double pen = x;
+      for (const auto& g : shaped->glyphs) {
+        const GlyphSlot& slot = glyph(*sg, atlas, g.gid);
+        if (slot.page >= 0) {
+          const float x0 = static_cast<float>(std::round(pen + g.xOffset * scale) + slot.left);
+          const float y0 = static_cast<float>(std::round(baseline - g.yOffset * scale) - slot.top);
+          addQuad(atlas, slot, x0, y0, col);
+        }
+        pen += g.xAdvance * scale;
+      }
+      baseline += lh;
+    });
+    if (!sg->bindTarget(canvas.target())) return;
+    SDL_Renderer* r = sg->renderer();
+    for (std::size_t p = 0; p < pageVerts_.size() && p < atlas.pages.size(); ++p) {
+      if (pageIdx_[p].empty() || !atlas.pages[p]->live()) continue;
+      SDL_RenderGeometry(r, atlas.pages[p]->tex, pageVerts_[p].data(), static_cast<int>(pageVerts_[p].size()),
+                         pageIdx_[p].data(), static_cast<int>(pageIdx_[p].size()));
+    }
+  }
+
+ private:
+  FontImpl() = default;
+
+  std::shared_ptr<const ShapedLine> shape(std::string_view rawLine) {
+    std::string line = cleanLine(rawLine);
+    {
+      std::lock_guard lock(shapeMu_);
+      auto it = shaped_.find(line);
+      if (it != shaped_.end()) return it->second;
+    }
+    auto out = std::make_shared<ShapedLine>();
+    if (!line.empty()) {
+      hb_buffer_t* buf = threadBuffer();
+      hb_buffer_reset(buf);
+      // Invalid UTF-8 comes out as U+FFFD, never as a crash.
+      hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
+      hb_buffer_guess_segment_properties(buf);
+      hb_shape(hbFont_, buf, nullptr, 0);
+      unsigned n = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+      out->glyphs.reserve(n);
+      for (unsigned i = 0; i < n; ++i) {
+        out->glyphs.push_back(ShapedGlyph{info[i].codepoint, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset});
+        out->advance += pos[i].x_advance;
+      }
+    }
+    std::lock_guard lock(shapeMu_);
+    if (shaped_.size() >= kMaxShapedLines) shaped_.clear();
+    shaped_.emplace(std::move(line), out);
+    return out;
+  }
+
+  Atlas& atlasFor(SdlGraphics& sg, double size) {
+    ++useClock_;
+    Atlas* found = nullptr;
+    std::erase_if(atlases_, [](const std::unique_ptr<Atlas>& a) { return !a->core->alive; });
+    for (auto& a : atlases_)
+      if (a->core == sg.core() && a->size == size) found = a.get();
+    if (found == nullptr) {
+      if (atlases_.size() >= kMaxAtlases) {
+        auto oldest = std::min_element(atlases_.begin(), atlases_.end(),
+                                       [](const auto& l, const auto& r) { return l->lastUse < r->lastUse; });
+        atlases_.erase(oldest);
+      }
+      auto a = std::make_unique<Atlas>();
+      a->core = sg.core();
+      a->size = size;
+      found = a.get();
+      atlases_.push_back(std::move(a));
+    }
+    found->lastUse = useClock_;
+    return *found;
+  }
+
+  // Finds room for a w×h glyph (with a pixel of margin); -1 when no page can be made.
+  int place(SdlGraphics& sg, Atlas& a, int w, int h, int& outX, int& outY) {
+    const int need = std::max(w, h) + 2;
+    auto newPage = [&](int side) {
+      auto t = sg.createTexture(side, side, SDL_TEXTUREACCESS_STATIC);
+      if (!t) return false;
+      std::vector<std::uint8_t> zero(static_cast<std::size_t>(side) * side * 4, 0);
+      SDL_UpdateTexture((*t)->tex, nullptr, zero.data(), side * 4);
+      a.pages.push_back(std::move(*t));
+      a.pageW.push_back(side);
+      a.pageH.push_back(side);
+      a.penX = 1;
+      a.penY = 1;
+      a.rowH = 0;
+      return true;
+    };
+    if (a.pages.empty() || need > a.pageW.back()) {
+      if (!newPage(std::max(kPageSize, need))) return -1;
+    }
+    int p = static_cast<int>(a.pages.size()) - 1;
+    if (a.penX + w + 1 > a.pageW[p]) {
+      a.penX = 1;
+      a.penY += a.rowH + 1;
+      a.rowH = 0;
+    }
+    if (a.penY + h + 1 > a.pageH[p]) {
+      if (!newPage(std::max(kPageSize, need))) return -1;
+      p = static_cast<int>(a.pages.size()) - 1;
+    }
+    outX = a.penX;
+    outY = a.penY;
+    a.penX += w + 1;
+    a.rowH = std::max(a.rowH, h);
+    return p;
+  }
+
+  const GlyphSlot& glyph(SdlGraphics& sg, Atlas& a, std::uint32_t gid) {
+    auto it = a.glyphs.find(gid);
+    if (it != a.glyphs.end()) return it->second;
+    GlyphSlot slot;
+    if (FT_Set_Char_Size(ftFace_, 0, static_cast<FT_F26Dot6>(std::lround(a.size * 64)), 72, 72) == 0 &&
+        FT_Load_Glyph(ftFace_, gid, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
+      const FT_GlyphSlot gs = ftFace_->glyph;
+      const FT_Bitmap& bm = gs->bitmap;
+      const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
+      if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        int px = 0, py = 0;
+        const int page = place(sg, a, w, h, px, py);
+        if (page >= 0) {
+          std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+          for (int yy = 0; yy < h; ++yy) {
+            const std::uint8_t* row = bm.buffer + static_cast<std::ptrdiff_t>(yy) * bm.pitch;
+            for (int xx = 0; xx < w; ++xx) {
+              std::uint8_t* o = &rgba[(static_cast<std::size_t>(yy) * w + xx) * 4];
+              o[0] = o[1] = o[2] = 255;
+              o[3] = row[xx];
+            }
+          }
+          SDL_Rect dst{px, py, w, h};
+          SDL_UpdateTexture(a.pages[page]->tex, &dst, rgba.data(), w * 4);
+          slot = GlyphSlot{page, px, py, w, h, gs->bitmap_left, gs->bitmap_top};
+        }
+      }
+    }
+    return a.glyphs.emplace(gid, slot).first->second;
+  }
+
+  void addQuad(const Atlas& a, const GlyphSlot& g, float x0, float y0, SDL_Color col) {
+    const std::size_t p = static_cast<std::size_t>(g.page);
+    if (pageVerts_.size() <= p) {
+      pageVerts_.resize(p + 1);
+      pageIdx_.resize(p + 1);
+    }
+    const float iw = 1.0f / a.pageW[p], ih = 1.0f / a.pageH[p];
+    const float u0 = g.x * iw, v0 = g.y * ih, u1 = (g.x + g.w) * iw, v1 = (g.y + g.h) * ih;
+    const float x1 = x0 + g.w, y1 = y0 + g.h;
+    auto& v = pageVerts_[p];
+    const int base = static_cast<int>(v.size());
+    v.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, col, SDL_FPoint{u0, v0}});
+    v.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, col, SDL_FPoint{u1, v0}});
+    v.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, col, SDL_FPoint{u1, v1}});
+    v.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, col, SDL_FPoint{u0, v1}});
+    auto& idx = pageIdx_[p];
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+  }
+
+  int upem_ = 1000;
+  double ascender_ = 0, descender_ = 0;  // font units, both positive
+  hb_blob_t* blob_ = nullptr;
+  hb_face_t* hbFace_ = nullptr;
+  hb_font_t* hbFont_ = nullptr;
+
+  std::mutex shapeMu_;
+  std::unordered_map<std::string, std::shared_ptr<const ShapedLine>> shaped_;
+
+  std::mutex drawMu_;  // FreeType, atlases and the draw scratch buffers
+  FT_Library ft_ = nullptr;
+  FT_Face ftFace_ = nullptr;
+  std::vector<std::unique_ptr<Atlas>> atlases_;
+  std::uint64_t useClock_ = 0;
+  std::vector<std::vector<SDL_Vertex>> pageVerts_;
+  std::vector<std::vector<int>> pageIdx_;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<Font>> Font::load(std::span<const std::uint8_t> ttf) { return FontImpl::create(ttf); }
+
+}  // namespace platform

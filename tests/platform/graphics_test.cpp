@@ -1,0 +1,423 @@
+// Offscreen render tests: draw with the software renderer, read the pixels back, probe them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/graphics.h"
+
+namespace platform {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class Pixels {
+ public:
+  Pixels(int w, int h, std::vector<std::uint8_t> px) : w_(w), h_(h), px_(std::move(px)) {}
+  Color at(int x, int y) const {
+    const std::uint8_t* p = &px_[(static_cast<std::size_t>(y) * w_ + x) * 4];
+    return Color{p[0], p[1], p[2], p[3]};
+  }
+  int alpha(int x, int y) const { return at(x, y).a; }
+  // Bounding box of pixels with alpha above the threshold.
+  Rect inkBox(int minAlpha = 1) const {
+    int x0 = w_, y0 = h_, x1 = -1, y1 = -1;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (alpha(x, y) >= minAlpha) {
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    if (x1 < 0) return Rect{};
+    return Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+  }
+  int count(int minAlpha = 1) const {
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) n += alpha(x, y) >= minAlpha;
+    return n;
+  }
+
+ private:
+  int w_, h_;
+  std::vector<std::uint8_t> px_;
+};
+
+class Offscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto g = Graphics::createOffscreen();
+    ASSERT_TRUE(g.ok()) << g.error().message;
+    g_ = std::move(*g);
+  }
+  Image image(int w, int h) {
+    auto img = g_->newImage(w, h);
+    EXPECT_TRUE(img.ok());
+    return img.ok() ? *img : Image();
+  }
+  Pixels read(const Image& img) {
+    auto px = g_->readPixels(img);
+    EXPECT_TRUE(px.ok()) << (px.ok() ? "" : px.error().message);
+    return Pixels(img.width(), img.height(), px.ok() ? *px : std::vector<std::uint8_t>(img.width() * img.height() * 4));
+  }
+  std::unique_ptr<Graphics> g_;
+};
+
+bool near(Color a, Color b, int tol = 2) {
+  return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
+         std::abs(a.a - b.a) <= tol;
+}
+
+TEST_F(Offscreen, NewImageIsTransparentAndClearFillReadBackRoundTrip) {
+  Image img = image(8, 6);
+  EXPECT_EQ(img.width(), 8);
+  EXPECT_EQ(img.height(), 6);
+  EXPECT_EQ(read(img).count(), 0);
+  Canvas cv(*g_, img);
+  cv.clear(Color{10, 20, 30, 255});
+  cv.fillRect(2, 1, 3, 2, Color{200, 100, 50, 255});
+  Pixels px = read(img);
+  EXPECT_EQ(px.at(0, 0), (Color{10, 20, 30, 255}));
+  EXPECT_EQ(px.at(2, 1), (Color{200, 100, 50, 255}));
+  EXPECT_EQ(px.at(4, 2), (Color{200, 100, 50, 255}));
+  EXPECT_EQ(px.at(5, 2), (Color{10, 20, 30, 255}));
+  EXPECT_EQ(px.at(2, 3), (Color{10, 20, 30, 255}));
+  // A half-transparent fill blends over what is there.
+  cv.fillRect(0, 0, 8, 6, Color{255, 255, 255, 128});
+  EXPECT_TRUE(near(read(img).at(0, 0), Color{133, 138, 143, 255}, 3));
+
+  // Pixels uploaded come back unchanged, straight alpha included.
+  std::vector<std::uint8_t> rgba{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 6};
+  auto up = g_->imageFromRGBA(2, 2, rgba);
+  ASSERT_TRUE(up.ok());
+  auto back = g_->readPixels(*up);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->at(0), 255);
+  EXPECT_EQ(back->at(7), 128);
+  EXPECT_EQ(back->at(5), 255);
+  EXPECT_EQ(back->at(12), 9);
+  EXPECT_FALSE(g_->imageFromRGBA(3, 2, rgba).ok());
+  EXPECT_FALSE(g_->newImage(0, 5).ok());
+  EXPECT_FALSE(g_->newImage(100000, 5).ok());
+}
+
+TEST_F(Offscreen, SubImagesShareTheTextureAndReleaseInvalidatesAll) {
+  Image img = image(10, 10);
+  Canvas(*g_, img).clear(Color{0, 0, 255, 255});
+  Image sub = img.sub(Rect{2, 3, 4, 5});
+  EXPECT_EQ(sub.width(), 4);
+  EXPECT_EQ(sub.height(), 5);
+  EXPECT_EQ(img.sub(Rect{8, 8, 10, 10}).width(), 2);  // clipped to the image
+  EXPECT_EQ(img.sub(Rect{20, 20, 1, 1}).width(), 0);
+
+  // Drawing on the sub-image stays inside it, in its own coordinates.
+  Canvas sc(*g_, sub);
+  sc.fillRect(-5, -5, 100, 100, Color{255, 0, 0, 255});
+  sc.clear(Color{0, 255, 0, 255});
+  Pixels px = read(img);
+  EXPECT_EQ(px.at(2, 3), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(px.at(5, 7), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(px.at(1, 3), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(px.at(6, 7), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(px.at(2, 8), (Color{0, 0, 255, 255}));
+  Pixels sp = read(sub);
+  EXPECT_EQ(sp.at(0, 0), (Color{0, 255, 0, 255}));
+
+  // Drawing a sub-image takes its pixels only.
+  Image dst = image(6, 6);
+  Canvas(*g_, dst).drawImage(img.sub(Rect{1, 3, 2, 2}), Affine{}.translate(3, 3));
+  Pixels dp = read(dst);
+  EXPECT_EQ(dp.at(3, 3), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(dp.at(4, 3), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(dp.alpha(5, 3), 0);
+  EXPECT_EQ(dp.alpha(2, 3), 0);
+
+  Image copy = img;
+  sub.release();
+  EXPECT_FALSE(img.valid());
+  EXPECT_FALSE(copy.valid());
+  EXPECT_FALSE(g_->readPixels(img).ok());
+  Canvas(*g_, img).fillRect(0, 0, 5, 5, Color{});  // draws nothing, does not crash
+  Canvas(*g_, dst).drawImage(img, Affine{});
+}
+
+TEST(AffineTest, OperationsApplyAfterTheTransformSoFar) {
+  auto near2 = [](PointF p, double x, double y) { return std::fabs(p.x - x) < 1e-5 && std::fabs(p.y - y) < 1e-5; };
+  EXPECT_TRUE(near2(Affine{}.translate(1, 0).rotate(kPi / 2).apply(0, 0), 0, 1));
+  EXPECT_TRUE(near2(Affine{}.rotate(kPi / 2).translate(1, 0).apply(0, 0), 1, 0));
+  EXPECT_TRUE(near2(Affine{}.scale(2, 3).translate(1, 1).apply(1, 1), 3, 4));
+  EXPECT_TRUE(near2(Affine{}.translate(1, 1).scale(2, 3).apply(1, 1), 4, 6));
+  Affine a = Affine{}.scale(2, 1).rotate(0.3).translate(5, -2);
+  Affine b = Affine{}.rotate(-1.1).scale(0.5, 4).translate(1, 2);
+  Affine ab = a;
+  ab.concat(b);
+  const PointF viaA = a.apply(3, 7);
+  const PointF viaBoth = b.apply(viaA.x, viaA.y);
+  EXPECT_TRUE(near2(ab.apply(3, 7), viaBoth.x, viaBoth.y));
+}
+
+TEST_F(Offscreen, DrawImageLandsWhereTheAffineSays) {
+  // A 4x2 image: white, with a red marker pixel at (0, 0) and a blue one at (3, 1).
+  std::vector<std::uint8_t> rgba(4 * 2 * 4, 255);
+  auto set = [&](int x, int y, Color c) {
+    std::uint8_t* p = &rgba[(y * 4 + x) * 4];
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+  };
+  set(0, 0, Color{255, 0, 0, 255});
+  set(3, 1, Color{0, 0, 255, 255});
+  auto src = g_->imageFromRGBA(4, 2, rgba);
+  ASSERT_TRUE(src.ok());
+  struct Case {
+    const char* name;
+    Affine m;
+    bool axisAligned;
+  };
+  const Case cases[] = {
+      {"translate", Affine{}.translate(10, 7), true},
+      {"scale", Affine{}.scale(3, 5).translate(4, 4), true},
+      {"rotate+scale", Affine{}.scale(4, 3).rotate(kPi / 2).translate(24, 3), false},
+      {"rotate 30", Affine{}.scale(4, 4).rotate(kPi / 6).translate(12, 2), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image dst = image(40, 40);
+    Canvas(*g_, dst).drawImage(*src, c.m);
+    Pixels px = read(dst);
+    auto probe = [&](double sx, double sy) {
+      const PointF p = c.m.apply(sx, sy);
+      return px.at(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)));
+    };
+    EXPECT_TRUE(near(probe(0.5, 0.5), Color{255, 0, 0, 255}, 0));
+    // The software rasteriser maps rotated textures in whole texels and squeezes the last
+    // one to the edge, so the far marker is only checked on straight copies.
+    if (c.axisAligned) {
+      EXPECT_TRUE(near(probe(3.5, 1.5), Color{0, 0, 255, 255}, 0));
+    }
+    EXPECT_TRUE(near(probe(2, 1), Color{255, 255, 255, 255}, 0));
+    // Nothing is drawn far outside the transformed corners.
+    double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
+    for (auto [sx, sy] : {std::pair{0, 0}, {4, 0}, {4, 2}, {0, 2}}) {
+      const PointF p = c.m.apply(sx, sy);
+      minX = std::min<double>(minX, p.x), maxX = std::max<double>(maxX, p.x);
+      minY = std::min<double>(minY, p.y), maxY = std::max<double>(maxY, p.y);
+    }
+    const Rect ink = px.inkBox();
+    EXPECT_GE(ink.x, std::floor(minX) - 1);
+    EXPECT_GE(ink.y, std::floor(minY) - 1);
+    EXPECT_LE(ink.x + ink.w, std::ceil(maxX) + 1);
+    EXPECT_LE(ink.y + ink.h, std::ceil(maxY) + 1);
+  }
+}
+
+TEST_F(Offscreen, ColorScaleMultipliesAndBlendModesApply) {
+  std::vector<std::uint8_t> white(4 * 4 * 4, 255);
+  auto src = g_->imageFromRGBA(4, 4, white);
+  ASSERT_TRUE(src.ok());
+  Image dst = image(12, 4);
+  Canvas cv(*g_, dst);
+  cv.clear(Color{0, 0, 0, 255});
+  cv.drawImage(*src, Affine{}, ColorScale{1, 0.5f, 0, 1});
+  cv.drawImage(*src, Affine{}.translate(4, 0), ColorScale{1, 1, 1, 0.5f});
+  Pixels px = read(dst);
+  EXPECT_TRUE(near(px.at(1, 1), Color{255, 128, 0, 255}));
+  EXPECT_TRUE(near(px.at(5, 1), Color{128, 128, 128, 255}));
+
+  // Blend None copies the source's alpha instead of blending.
+  std::vector<std::uint8_t> half(4 * 4 * 4, 0);
+  for (std::size_t i = 0; i < half.size(); i += 4) half[i] = 255, half[i + 3] = 100;
+  auto h = g_->imageFromRGBA(4, 4, half);
+  ASSERT_TRUE(h.ok());
+  h->setBlend(Blend::None);
+  cv.drawImage(*h, Affine{}.translate(8, 0));
+  EXPECT_TRUE(near(read(dst).at(9, 1), Color{255, 0, 0, 100}));
+  // Add brightens.
+  h->setBlend(Blend::Add);
+  cv.clear(Color{0, 50, 0, 255});
+  cv.drawImage(*h, Affine{});
+  EXPECT_TRUE(near(read(dst).at(1, 1), Color{100, 50, 0, 255}, 3));
+}
+
+TEST_F(Offscreen, TriangleBatchUsesPerVertexColorsAndRejectsBadIndices) {
+  std::vector<std::uint8_t> white(8 * 8 * 4, 255);
+  auto atlas = g_->imageFromRGBA(8, 8, white);
+  ASSERT_TRUE(atlas.ok());
+  Image dst = image(40, 20);
+  const Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  const std::vector<Vertex> v = {
+      {0, 0, 0, 0, red},    {18, 0, 8, 0, red},   {0, 18, 0, 8, red},
+      {20, 0, 0, 0, blue},  {38, 0, 8, 0, blue},  {20, 18, 0, 8, blue},
+      {0, 19, 0, 0, red},   {38, 19, 8, 0, blue}, {19, 19, 4, 4, red},
+  };
+  const std::vector<int> idx = {0, 1, 2, 3, 4, 5};
+  Canvas cv(*g_, dst);
+  cv.drawTriangles(*atlas, v, idx);
+  Pixels px = read(dst);
+  EXPECT_EQ(px.at(4, 4), red);
+  EXPECT_EQ(px.at(24, 4), blue);
+  EXPECT_EQ(px.alpha(16, 16), 0);
+
+  // A gradient: each corner keeps its own colour.
+  Image grad = image(30, 30);
+  const std::vector<Vertex> g3 = {{0, 0, 0, 0, red}, {30, 0, 8, 0, Color{0, 255, 0, 255}}, {0, 30, 0, 8, blue}};
+  const std::vector<int> i3 = {0, 1, 2};
+  Canvas(*g_, grad).drawTriangles(*atlas, g3, i3);
+  Pixels gp = read(grad);
+  EXPECT_GT(gp.at(1, 1).r, 200);
+  EXPECT_GT(gp.at(26, 1).g, 200);
+  EXPECT_GT(gp.at(1, 26).b, 200);
+
+  // An index out of range draws nothing at all.
+  Image bad = image(10, 10);
+  const std::vector<int> badIdx = {0, 1, 2, 0, 1, 9};
+  Canvas(*g_, bad).drawTriangles(*atlas, std::span(v.data(), 3), badIdx);
+  EXPECT_EQ(read(bad).count(), 0);
+}
+
+TEST_F(Offscreen, AntialiasedCircleHasSolidCentreAndSoftEdge) {
+  for (bool aa : {true, false}) {
+    SCOPED_TRACE(aa ? "antialiased" : "aliased");
+    Image img = image(40, 40);
+    Canvas(*g_, img).fillCircle(20, 20, 10, Color{255, 255, 255, 255}, aa);
+    Pixels px = read(img);
+    EXPECT_EQ(px.alpha(20, 20), 255);
+    EXPECT_EQ(px.alpha(20, 11), 255);
+    EXPECT_EQ(px.alpha(20, 33), 0);
+    EXPECT_EQ(px.alpha(33, 20), 0);
+    EXPECT_EQ(px.alpha(2, 2), 0);
+    int soft = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) soft += px.alpha(x, y) > 0 && px.alpha(x, y) < 255;
+    if (aa) {
+      EXPECT_GT(soft, 20);
+    } else {
+      EXPECT_EQ(soft, 0);
+    }
+    // The area is close to πr².
+    const Rect box = px.inkBox(128);
+    EXPECT_NEAR(box.w, 20, 2);
+    EXPECT_NEAR(box.h, 20, 2);
+    EXPECT_NEAR(px.count(128), kPi * 100, 25);
+  }
+}
+
+TEST_F(Offscreen, FillPathHandlesConcaveShapesAndFillRules) {
+  const Color c{0, 200, 0, 255};
+  // A U shape: the notch between the arms stays empty.
+  Path u;
+  u.moveTo(4, 4);
+  u.lineTo(28, 4);
+  u.lineTo(28, 28);
+  u.lineTo(20, 28);
+  u.lineTo(20, 12);
+  u.lineTo(12, 12);
+  u.lineTo(12, 28);
+  u.lineTo(4, 28);
+  u.close();
+  for (bool aa : {false, true}) {
+    Image img = image(32, 32);
+    Canvas(*g_, img).fillPath(u, c, aa);
+    Pixels px = read(img);
+    EXPECT_EQ(px.at(8, 20), c);
+    EXPECT_EQ(px.at(24, 20), c);
+    EXPECT_EQ(px.at(16, 8), c);
+    EXPECT_EQ(px.alpha(16, 20), 0);
+    EXPECT_EQ(px.alpha(16, 26), 0);
+    EXPECT_EQ(px.alpha(1, 1), 0);
+  }
+  // Two nested squares wound the same way: a hole with even-odd, solid with non-zero.
+  Path nested;
+  for (float r : {12.0f, 5.0f}) {
+    nested.moveTo(16 - r, 16 - r);
+    nested.lineTo(16 + r, 16 - r);
+    nested.lineTo(16 + r, 16 + r);
+    nested.lineTo(16 - r, 16 + r);
+    nested.close();
+  }
+  Image eo = image(32, 32), nz = image(32, 32);
+  Canvas(*g_, eo).fillPath(nested, c, true, FillRule::EvenOdd);
+  Canvas(*g_, nz).fillPath(nested, c, true, FillRule::NonZero);
+  EXPECT_EQ(read(eo).alpha(16, 16), 0);
+  EXPECT_EQ(read(eo).at(6, 16), c);
+  EXPECT_EQ(read(nz).at(16, 16), c);
+  // A self-crossing bow tie and a path built from arcs.
+  Path bow;
+  bow.moveTo(2, 2);
+  bow.lineTo(30, 30);
+  bow.lineTo(30, 2);
+  bow.lineTo(2, 30);
+  Image bi = image(32, 32);
+  Canvas(*g_, bi).fillPath(bow, c, false);
+  Pixels bp = read(bi);
+  EXPECT_EQ(bp.at(28, 16), c);
+  EXPECT_EQ(bp.at(4, 16), c);
+  EXPECT_EQ(bp.alpha(16, 4), 0);
+  Path pie;
+  pie.moveTo(16, 16);
+  pie.arc(16, 16, 12, 0, static_cast<float>(kPi / 2));
+  pie.close();
+  Image pi = image(32, 32);
+  Canvas(*g_, pi).fillPath(pie, c);
+  Pixels pp = read(pi);
+  EXPECT_EQ(pp.at(21, 21), c);
+  EXPECT_EQ(pp.alpha(10, 10), 0);
+  EXPECT_EQ(pp.alpha(21, 10), 0);
+}
+
+TEST_F(Offscreen, StrokesCoverTheirOutlineOnly) {
+  const Color c{255, 255, 0, 255};
+  Image img = image(64, 64);
+  Canvas cv(*g_, img);
+  cv.strokeLine(4, 10.5f, 60, 10.5f, 3, c);
+  cv.strokeRect(10.5f, 20.5f, 20, 20, 1, c, false);
+  cv.strokeCircle(48.5f, 32.5f, 8, 2, c);
+  cv.strokeArc(48, 54, 6, static_cast<float>(kPi), static_cast<float>(2 * kPi), 2, c);
+  Path zig;
+  zig.moveTo(2, 62);
+  zig.lineTo(10, 54);
+  zig.lineTo(18, 62);
+  cv.strokePath(zig, 2, c);
+  Pixels px = read(img);
+  EXPECT_EQ(px.at(30, 10), c);
+  EXPECT_EQ(px.alpha(30, 14), 0);
+  EXPECT_EQ(px.at(20, 20), c);   // top edge of the rectangle
+  EXPECT_EQ(px.at(10, 30), c);   // left edge
+  EXPECT_EQ(px.alpha(20, 30), 0);  // inside stays empty
+  EXPECT_EQ(px.at(56, 32), c);  // right side of the ring
+  EXPECT_EQ(px.alpha(48, 32), 0);
+  EXPECT_GT(px.alpha(48, 48), 100);  // top of the upper half arc
+  EXPECT_EQ(px.alpha(48, 60), 0);    // the lower half is not drawn
+  EXPECT_GT(px.alpha(10, 54), 100);
+  EXPECT_EQ(px.alpha(10, 60), 0);
+}
+
+TEST(Png, EncodeDecodeRoundTripAndBadInput) {
+  PixelsRGBA in;
+  in.width = 3;
+  in.height = 2;
+  for (int i = 0; i < 6; ++i) in.rgba.insert(in.rgba.end(), {static_cast<std::uint8_t>(i * 40), 7, 200, static_cast<std::uint8_t>(255 - i * 30)});
+  const std::string path = ::testing::TempDir() + "/rz_platform_roundtrip.png";
+  ASSERT_TRUE(writePNG(path, in).ok());
+  FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<std::uint8_t> bytes;
+  for (int ch; (ch = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<std::uint8_t>(ch));
+  std::fclose(f);
+  std::remove(path.c_str());
+  auto out = decodePNG(bytes);
+  ASSERT_TRUE(out.ok()) << out.error().message;
+  EXPECT_EQ(out->width, 3);
+  EXPECT_EQ(out->height, 2);
+  EXPECT_EQ(out->rgba, in.rgba);
+
+  const std::vector<std::uint8_t> junk = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(decodePNG(junk).ok());
+  EXPECT_FALSE(decodePNG({}).ok());
+  bytes.resize(bytes.size() / 2);
+  EXPECT_FALSE(decodePNG(bytes).ok());
+  PixelsRGBA bad{2, 2, {1, 2, 3}};
+  EXPECT_FALSE(writePNG(path, bad).ok());
+  EXPECT_TRUE(fromPremultiplied(64, 32, 0, 128) == (Color{128, 64, 0, 128}));
+  EXPECT_TRUE(fromPremultiplied(10, 10, 10, 0) == (Color{0, 0, 0, 0}));
+}
+
+}  // namespace
+}  // namespace platform

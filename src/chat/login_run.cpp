@@ -1,0 +1,129 @@
+#include "chat/login_run.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace chat {
+
+std::optional<OAuthConfig> youtubeOAuth(const EnvLookup& env) {
+  OAuthConfig c;
+  c.ClientID = trimSpace(env("YOUTUBE_CLIENT_ID"));
+  c.ClientSecret = trimSpace(env("YOUTUBE_CLIENT_SECRET"));
+  if (c.ClientID.empty() || c.ClientSecret.empty()) return std::nullopt;
+  c.defaults();
+  return c;
+}
+
+namespace {
+
+std::string findOnPath(const std::string& name) {
+  const std::string path = processEnv("PATH");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
+    candidate += '/';
+    candidate += name;
+    struct stat st {};
+    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+      return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Status openBrowser(const std::string& address) {
+  // Only web addresses: anything else (a path, or text starting with "-") could be taken by
+  // the opener as a file to run or as an option.
+  if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
+    return base::makeError("not a web address");
+  const std::string program = findOnPath("xdg-open");
+  if (program.empty()) return base::makeError("exec: \"xdg-open\": executable file not found in $PATH");
+
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return base::makeError(std::string("pipe: ") + std::strerror(errno));
+
+  // Started through an intermediate child that exits at once, so the opener (which may live as
+  // long as the browser) is never left for this process to reap. The opener reports a failed
+  // exec through the close-on-exec pipe; a successful exec closes it.
+  const pid_t child = ::fork();
+  if (child < 0) {
+    const int e = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return base::makeError(std::string("fork: ") + std::strerror(e));
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    const pid_t opener = ::fork();
+    if (opener < 0) {
+      const int e = errno;
+      (void)!::write(report[1], &e, sizeof e);
+      ::_exit(1);
+    }
+    if (opener > 0) ::_exit(0);
+    ::setsid();
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &dfl, nullptr);
+    const int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      ::dup2(devnull, 0);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+    }
+    ::execv(argv[0], argv.data());
+    const int e = errno;
+    (void)!::write(report[1], &e, sizeof e);
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int e = 0;
+  ssize_t n;
+  while ((n = ::read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (n > 0) return base::makeError(std::string("could not start xdg-open: ") + std::strerror(e));
+  return {};
+}
+
+base::Status youtubeLogin(const LoginRunOptions& opts) {
+  auto oauth = youtubeOAuth(opts.env);
+  if (!oauth)
+    return base::makeError(
+        "set YOUTUBE_CLIENT_ID and YOUTUBE_CLIENT_SECRET (a Desktop app OAuth client from the Google Cloud console)");
+  std::ostream& out = opts.out ? *opts.out : std::cout;
+  SecretServiceStore secretService;
+  CredentialStore& store = opts.store ? *opts.store : secretService;
+
+  out << "Opening your browser to sign in to YouTube..." << std::endl;
+  const OpenBrowserFn open = opts.openBrowser ? opts.openBrowser : OpenBrowserFn(openBrowser);
+  auto show = [&](const std::string& address) {
+    out << "Open this address in your browser to sign in:" << '\n' << address << std::endl;
+  };
+  auto token = Login(Scope::withTimeout(opts.timeout, opts.stop), open, show, oauth->ClientID, oauth->ClientSecret,
+                     oauth->AuthURL, oauth->TokenURL);
+  if (!token) return token.error();
+  if (auto st = store.save(*token); !st) return st;
+  out << "Signed in. Rozirozu can now post to your stream's chat (with -stream)." << std::endl;
+  return {};
+}
+
+}  // namespace chat

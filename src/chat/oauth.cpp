@@ -1,0 +1,225 @@
+#include "chat/oauth.h"
+
+#include <httplib.h>
+#include <openssl/evp.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "base/json.h"
+#include "base/log.h"
+#include "base/uuid.h"
+#include "chat/api_error.h"
+#include "chat/endpoints.h"
+#include "chat/http.h"
+
+namespace chat {
+
+void OAuthConfig::defaults() {
+  if (AuthURL.empty()) AuthURL = defaultAuthURL();
+  if (TokenURL.empty()) TokenURL = defaultTokenURL();
+}
+
+base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tokenURL,
+                                      const std::vector<std::pair<std::string, std::string>>& form) {
+  std::map<std::string, std::string> fields(form.begin(), form.end());
+  HttpRequest req;
+  req.method = "POST";
+  req.url = tokenURL;
+  req.headers = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json"};
+  req.body = encodeQuery(fields);
+  auto res = httpSend(req, scope);
+  if (!res) return res.error();
+
+  TokenReply reply;
+  if (auto doc = base::parseJson(res->body); doc.ok() && doc->is_object()) {
+    auto str = [&](const char* key, std::string& out) {
+      if (auto it = doc->find(key); it != doc->end() && it->is_string()) out = it->get<std::string>();
+    };
+    str("access_token", reply.AccessToken);
+    str("refresh_token", reply.RefreshToken);
+    str("error", reply.Error);
+    str("error_description", reply.Description);
+    if (auto it = doc->find("expires_in"); it != doc->end() && it->is_number_integer()) {
+      reply.ExpiresIn = it->get<long long>();
+    } else if (it != doc->end() && it->is_number_float()) {
+      const double d = it->get<double>();
+      if (d >= 0 && d < 1e9) reply.ExpiresIn = static_cast<long long>(d);
+    }
+  }
+  if (res->status == 200 && reply.Error.empty()) return reply;
+  APIError e;
+  e.Method = "token";
+  e.Status = res->status;
+  e.Reason = res->status < 500 ? reply.Error : "backendError";
+  e.Message = !reply.Description.empty() ? reply.Description : !reply.Error.empty() ? reply.Error : httpStatusText(res->status);
+  if (e.Message.empty()) e.Message = "status " + std::to_string(res->status);
+  return e.toError();
+}
+
+std::string base64URL(std::string_view bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+    out += alphabet[v & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+  } else if (rest == 2) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += alphabet[(v >> 18) & 63];
+    out += alphabet[(v >> 12) & 63];
+    out += alphabet[(v >> 6) & 63];
+  }
+  return out;
+}
+
+base::Result<std::string> randomString(std::size_t n) {
+  std::string bytes(n, '\0');
+  if (auto st = base::cryptoRandom(reinterpret_cast<unsigned char*>(bytes.data()), n); !st) return st.error();
+  std::string s = base64URL(bytes);
+  s.resize(n);
+  return s;
+}
+
+std::string pkceChallenge(std::string_view verifier) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_Digest(verifier.data(), verifier.size(), digest, &len, EVP_sha256(), nullptr);
+  return base64URL(std::string_view(reinterpret_cast<const char*>(digest), len));
+}
+
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+// Keeps printable ASCII of a text that came from outside, for an error message.
+std::string printable(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c >= 0x20 && c < 0x7F) out += c;
+  if (out.size() > 200) out.resize(200);
+  return out;
+}
+
+// The loopback server and its task; stopped and joined whatever way Login ends.
+struct LoopbackServer {
+  httplib::Server server;
+  std::thread task;
+  ~LoopbackServer() {
+    server.stop();
+    if (task.joinable()) task.join();
+  }
+};
+
+}  // namespace
+
+base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBrowser, const ShowAddressFn& showAddress,
+                                const std::string& clientID, const std::string& clientSecret, const std::string& authURL,
+                                const std::string& tokenURL) {
+  const std::string auth = authURL.empty() ? defaultAuthURL() : authURL;
+  const std::string token = tokenURL.empty() ? defaultTokenURL() : tokenURL;
+
+  auto verifier = randomString(48);
+  if (!verifier) return verifier.error();
+  auto state = randomString(16);
+  if (!state) return state.error();
+  const std::string challenge = pkceChallenge(*verifier);
+
+  LoopbackServer loop;
+  const int port = loop.server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return base::makeError("listen tcp 127.0.0.1:0: could not open the sign-in listener");
+  const std::string redirect = "http://127.0.0.1:" + std::to_string(port) + "/";
+
+  std::mutex mu;
+  std::condition_variable_any cv;
+  std::optional<base::Result<std::string>> outcome;
+  auto deliver = [&](base::Result<std::string> r) {
+    {
+      std::lock_guard lock(mu);
+      if (outcome) return;
+      outcome.emplace(std::move(r));
+    }
+    cv.notify_all();
+  };
+  const std::string expectedState = *state;
+  auto handle = [&, expectedState](const httplib::Request& req, httplib::Response& res) {
+    const std::string got = req.get_param_value("state");
+    const std::string error = req.get_param_value("error");
+    const std::string code = req.get_param_value("code");
+    if (!sameText(got, expectedState) || (error.empty() && code.empty())) {
+      res.status = 400;
+      res.set_content("Unexpected sign-in reply.\n", "text/plain; charset=utf-8");
+      return;
+    }
+    if (!error.empty()) {
+      res.set_content("Sign-in was cancelled. You can close this tab.\n", "text/plain; charset=utf-8");
+      deliver(base::makeError("sign-in failed: " + printable(error)));
+      return;
+    }
+    res.set_content("Signed in. You can close this tab and go back to Rozirozu.\n", "text/plain; charset=utf-8");
+    deliver(code);
+  };
+  loop.server.Get(".*", handle);
+  loop.server.Post(".*", handle);
+  loop.task = std::thread([&] { loop.server.listen_after_bind(); });
+  // Stopping a server that has not begun listening does nothing, so wait for it to begin.
+  for (int i = 0; i < 500 && !loop.server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  std::map<std::string, std::string> q = {{"access_type", "offline"},
+                                          {"client_id", clientID},
+                                          {"code_challenge", challenge},
+                                          {"code_challenge_method", "S256"},
+                                          {"prompt", "consent"},
+                                          {"redirect_uri", redirect},
+                                          {"response_type", "code"},
+                                          {"scope", kYouTubeScope},
+                                          {"state", *state}};
+  const std::string address = auth + "?" + encodeQuery(q);
+  base::Status opened = openBrowser ? openBrowser(address) : base::makeError("no browser");
+  if (!opened && showAddress) showAddress(address);
+
+  base::Result<std::string> got = base::makeError("sign-in did not finish");
+  {
+    std::unique_lock lock(mu);
+    auto ready = [&] { return outcome.has_value() || scope.expired(); };
+    if (scope.deadline()) cv.wait_until(lock, scope.token(), *scope.deadline(), ready);
+    else cv.wait(lock, scope.token(), ready);
+    if (!outcome) return scope.error();
+    got = std::move(*outcome);
+  }
+  if (!got) return got.error();
+
+  auto reply = tokenRequest(scope, token,
+                            {{"client_id", clientID},
+                             {"client_secret", clientSecret},
+                             {"code", *got},
+                             {"code_verifier", *verifier},
+                             {"grant_type", "authorization_code"},
+                             {"redirect_uri", redirect}});
+  if (!reply) return reply.error();
+  if (reply->RefreshToken.empty())
+    return base::makeError("Google didn't return a refresh token; remove Rozirozu from your Google account's third-party "
+                           "access and sign in again");
+  return reply->RefreshToken;
+}
+
+}  // namespace chat

@@ -1,0 +1,296 @@
+#include "chat/reader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "base/gofmt.h"
+#include "base/log.h"
+#include "chat/endpoints.h"
+#include "chat/http.h"
+
+namespace chat {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr base::Duration kLookupEvery = 10s;
+constexpr base::Duration kFirstErrorDelay = 5s;
+constexpr base::Duration kMaxErrorDelay = 60s;
+constexpr base::Duration kMinPoll = 2s;
+constexpr base::Duration kMaxPoll = 30s;
+
+bool isVideoID(std::string_view s) {
+  if (s.size() != 11) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+// Reads a string field that may be absent; a present field of another type is an error.
+bool readString(const base::Json& obj, const char* key, std::string& out) {
+  if (!obj.is_object()) return false;
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return true;
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
+  return true;
+}
+
+const base::Json* child(const base::Json& obj, const char* key) {
+  if (!obj.is_object()) return nullptr;
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+base::Error badAnswer(const std::string& path, const std::string& what) {
+  return base::makeError(fmt::format("YouTube API {}: unexpected answer ({})", path, what), true);
+}
+
+}  // namespace
+
+std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const EnvLookup& env) {
+  const std::string chat = trimSpace(env("YOUTUBE_CHAT"));
+  const std::string key = trimSpace(env("YOUTUBE_API_KEY"));
+  if (chat.empty()) return {std::nullopt, {}};
+  if (key.empty())
+    return {std::nullopt, base::makeError("YOUTUBE_CHAT is set but YOUTUBE_API_KEY isn't; create an API key for "
+                                          "the YouTube Data API in Google Cloud")};
+  return {Config{key, chat, defaultAPIBaseURL()}, {}};
+}
+
+std::string videoID(std::string_view s) {
+  if (isVideoID(s)) return std::string(s);
+  // scheme "://" host [path] ["?" query] ["#" fragment]
+  const auto colon = s.find("://");
+  if (colon == std::string_view::npos || colon == 0) return {};
+  for (std::size_t i = 0; i < colon; ++i) {
+    const char c = s[i];
+    const bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
+                    (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
+    if (!ok) return {};
+  }
+  std::string_view rest = s.substr(colon + 3);
+  rest = rest.substr(0, rest.find('#'));
+  std::string_view query;
+  if (auto q = rest.find('?'); q != std::string_view::npos) {
+    query = rest.substr(q + 1);
+    rest = rest.substr(0, q);
+  }
+  const auto slash = rest.find('/');
+  std::string_view host = rest.substr(0, slash);
+  std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  if (auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
+  if (host.empty()) return {};
+
+  // The first "v" of the query: a watch page.
+  std::size_t start = 0;
+  while (start <= query.size() && !query.empty()) {
+    auto end = query.find('&', start);
+    if (end == std::string_view::npos) end = query.size();
+    std::string_view pair = query.substr(start, end - start);
+    const auto eq = pair.find('=');
+    if (queryUnescape(pair.substr(0, eq)) == "v") {
+      const std::string v = eq == std::string_view::npos ? std::string() : queryUnescape(pair.substr(eq + 1));
+      if (isVideoID(v)) return v;
+      break;
+    }
+    start = end + 1;
+  }
+  // The last path element: a live page or a short link.
+  std::string p = queryUnescape(path);  // also turns "+" into a space, which no ID holds
+  while (!p.empty() && p.front() == '/') p.erase(p.begin());
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  const std::string last = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+  if (isVideoID(last)) return last;
+  return {};
+}
+
+Client::Client(std::string apiKey, std::string chat, std::string baseURL, base::Clock* clock)
+    : apiKey_(std::move(apiKey)),
+      chat_(std::move(chat)),
+      baseURL_(baseURL.empty() ? defaultAPIBaseURL() : std::move(baseURL)),
+      clock_(clock ? *clock : base::systemClock()) {
+  while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
+  videoID_ = videoID(chat_);
+  if (videoID_.empty()) chatID_ = chat_;
+}
+
+std::shared_ptr<Client> New(std::string apiKey, std::string chat, std::string baseURL) {
+  return std::make_shared<Client>(std::move(apiKey), std::move(chat), std::move(baseURL));
+}
+
+std::string Client::LiveChatID() const {
+  std::lock_guard lock(openMu_);
+  return openChat_;
+}
+
+void Client::setOpenChat(std::string id) {
+  std::lock_guard lock(openMu_);
+  openChat_ = std::move(id);
+}
+
+base::Result<base::Json> Client::get(const Scope& scope, const std::string& path,
+                                     std::vector<std::pair<std::string, std::string>> query) {
+  std::map<std::string, std::string> params(query.begin(), query.end());
+  params["key"] = apiKey_;
+  HttpRequest req;
+  req.url = baseURL_ + "/" + path + "?" + encodeQuery(params);
+  req.headers = {"Accept: application/json"};
+  auto res = httpSend(req, scope);
+  if (!res) return redact(res.error(), apiKey_);
+  if (res->status != 200) return redact(apiErrorFrom(path, res->status, res->body).toError(), apiKey_);
+  auto doc = base::parseJson(res->body);
+  if (!doc) return badAnswer(path, doc.error().message);
+  if (!doc->is_object()) return badAnswer(path, "not an object");
+  return std::move(doc.value());
+}
+
+base::Result<std::string> Client::lookupChat(const Scope& scope) {
+  auto doc = get(scope, "videos", {{"part", "liveStreamingDetails"}, {"id", videoID_}});
+  if (!doc) return doc.error();
+  const base::Json* items = child(*doc, "items");
+  if (items && !items->is_array()) return badAnswer("videos", "items is not a list");
+  if (!items || items->empty())
+    return base::makeError(fmt::sprintf("no YouTube video with ID %s (an unlisted video works, a private one doesn't)",
+                                        base::goQuote(videoID_)));
+  const base::Json* details = child((*items)[0], "liveStreamingDetails");
+  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::goQuote(videoID_)));
+  std::string id;
+  if (!readString(*details, "activeLiveChatId", id)) return badAnswer("videos", "activeLiveChatId");
+  return id;
+}
+
+base::Result<Page> Client::poll(const Scope& scope, const std::string& chatID, const std::string& pageToken) {
+  std::vector<std::pair<std::string, std::string>> q = {
+      {"liveChatId", chatID}, {"part", "snippet,authorDetails"}, {"maxResults", "200"}};
+  if (!pageToken.empty()) q.emplace_back("pageToken", pageToken);
+  const std::string path = "liveChat/messages";
+  auto doc = get(scope, path, std::move(q));
+  if (!doc) return doc.error();
+  Page page;
+  if (!readString(*doc, "nextPageToken", page.nextPageToken)) return badAnswer(path, "nextPageToken");
+  double millis = 0;
+  if (const base::Json* ms = child(*doc, "pollingIntervalMillis")) {
+    if (!ms->is_number()) return badAnswer(path, "pollingIntervalMillis");
+    millis = ms->get<double>();
+  }
+  const double clamped = std::clamp(millis, 2000.0, 30000.0);
+  page.wait = std::clamp<base::Duration>(std::chrono::milliseconds(static_cast<long long>(clamped)), kMinPoll, kMaxPoll);
+  const base::Json* items = child(*doc, "items");
+  if (items && !items->is_array()) return badAnswer(path, "items is not a list");
+  if (items) {
+    for (const auto& item : *items) {
+      const base::Json* snippet = child(item, "snippet");
+      std::string type;
+      if (snippet && !readString(*snippet, "type", type)) return badAnswer(path, "snippet.type");
+      if (type != "textMessageEvent") {
+        ++page.skippedOtherTypes;
+        continue;
+      }
+      Message m;
+      if (const base::Json* details = child(*snippet, "textMessageDetails"))
+        if (!readString(*details, "messageText", m.Text)) return badAnswer(path, "messageText");
+      if (const base::Json* author = child(item, "authorDetails")) {
+        if (!readString(*author, "channelId", m.AuthorID) || !readString(*author, "displayName", m.Author))
+          return badAnswer(path, "authorDetails");
+      }
+      page.messages.push_back(std::move(m));
+    }
+  }
+  return page;
+}
+
+base::Status Client::Check(const Scope& scope) {
+  if (!videoID_.empty()) {
+    auto r = lookupChat(scope);
+    if (!r) return r.error();
+    return {};
+  }
+  auto r = poll(scope, chatID_, "");
+  if (!r) return r.error();
+  return {};
+}
+
+std::string Client::waitForChat(const Scope& scope) {
+  std::string lastLogged;
+  bool loggedWaiting = false;
+  for (;;) {
+    auto r = lookupChat(scope);
+    if (scope.done()) return {};
+    if (!r) {
+      if (r.error().message != lastLogged) {
+        base::logf("Chat: %s (still checking every %s)", r.error().message, base::goDuration(kLookupEvery));
+        lastLogged = r.error().message;
+      }
+    } else if (!r->empty()) {
+      base::logf("Chat: the stream's chat is open (live chat %s); viewer commands are on", *r);
+      return *r;
+    } else if (!loggedWaiting) {
+      base::logf("Chat: waiting for the stream's chat to open (checking every %s)", base::goDuration(kLookupEvery));
+      loggedWaiting = true;
+    }
+    if (!scope.sleep(clock_, kLookupEvery)) return {};
+  }
+}
+
+void Client::Run(const Scope& scope, MessageQueue& queue) {
+  try {
+    runLoop(scope, queue);
+  } catch (const std::exception& e) {
+    base::logf("Chat: reading stopped: %s", redact(base::makeError(e.what()), apiKey_).message);
+  } catch (...) {
+    base::logLine("Chat: reading stopped");
+  }
+  setOpenChat({});
+}
+
+void Client::runLoop(const Scope& scope, MessageQueue& queue) {
+  std::string id = chatID_;
+  if (!videoID_.empty()) {
+    id = waitForChat(scope);
+    if (id.empty()) return;
+  }
+  setOpenChat(id);
+
+  // The first successful poll without a page token only skips the chat's history; until one
+  // succeeds (with a page token to go on from), every poll is such a skipping poll, so that
+  // messages written before reading started are never handed to the game.
+  bool skipping = true;
+  std::string pageToken;
+  base::Duration wait{0};
+  base::Duration errorDelay = kFirstErrorDelay;
+  for (;;) {
+    if (wait > base::Duration::zero() && !scope.sleep(clock_, wait)) return;
+    if (scope.done()) return;
+    auto page = poll(scope, id, skipping ? std::string() : pageToken);
+    if (!page) {
+      if (scope.done()) return;
+      base::logf("Chat: %s (retrying in %s)", page.error().message, base::goDuration(errorDelay));
+      wait = errorDelay;
+      errorDelay = std::min(2 * errorDelay, kMaxErrorDelay);
+      continue;
+    }
+    errorDelay = kFirstErrorDelay;
+    wait = page->wait;
+    if (skipping) {
+      if (page->nextPageToken.empty()) continue;
+      skipping = false;
+      pageToken = page->nextPageToken;
+      base::logf("Chat: reading live chat, checking every %s (skipped %d earlier messages)", base::goDuration(wait),
+                 page->messages.size());
+      continue;
+    }
+    for (auto& m : page->messages) {
+      std::string text = m.Text;
+      if (!queue.offer(std::move(m))) base::logf("Chat: game is behind, dropped %s", base::goQuote(text));
+    }
+    if (!page->nextPageToken.empty()) pageToken = page->nextPageToken;
+  }
+}
+
+}  // namespace chat

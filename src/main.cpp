@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "game/shell/program.h"
+
+int main(int argc, char** argv) { return game::runProgram(argc, argv); }

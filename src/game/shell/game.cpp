@@ -1,0 +1,355 @@
+#include "game/shell/game.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fmt/printf.h>
+
+#include "base/gofmt.h"
+#include "base/log.h"
+#include "base/random.h"
+#include "base/uuid.h"
+#include "game/shell/data_dir.h"
+#include "game/ui/settings.h"
+#include "game/ui/text.h"
+
+namespace game {
+
+using namespace std::chrono_literals;
+using platform::Color;
+
+namespace {
+constexpr Duration kStatusShown = 2s;
+constexpr Duration kLongGap = 250ms;
+}  // namespace
+
+base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
+  base::debugf("NewGame: Seeding random number generator");
+  base::sharedRng().seed(static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count()));
+  base::debugf("NewGame: Creating game struct");
+  std::unique_ptr<Game> g(new Game(clock));
+  auto id = base::newUUID();
+  if (!id) return id.error();
+  g->runID = *id;
+  g->speedLevel = 4;
+  g->targetFrameTime = 16ms;
+  base::debugf("NewGame: Initializing swimlet slots");
+  base::debugf("NewGame: Loading plant sprites");
+  migrateOldData();
+  g->loadLeaderboard();
+  g->applySettings();
+  g->loadFavorites();
+  base::debugf("NewGame: Checking for save file");
+  g->init();
+  g->ensureFirstPredator();
+  base::debugf("NewGame: Complete");
+  return g;
+}
+
+void Game::init() {
+  base::debugf("init: Starting initialization");
+  resetChatter();
+  resetKeepAlive();
+  maxCount = 0;
+  iterations = 0;
+  average = 0;
+  paused = false;
+  pausedDuration = Duration{0};
+  resetMilestones();
+  resetAlarms();
+  clearIslands();
+  const int ox = (pond.worldWidth - kMinWorldWidth) / 2;
+  const int oy = (pond.worldHeight - kMinWorldHeight) / 2;
+  initPondRun(ox, oy);
+  seedFavorites(ox, oy);
+  saveFavoritesIfDirty();
+  startTime = clock().now();
+  newUI();
+  resetPredators();
+  startRun();
+  addHighlight(1, fmt::sprintf("A new run begins with %d swimlets", initRozirozu));
+  setPopulationMilestone();
+  base::debugf("init: Initialization complete");
+}
+
+base::Result<platform::LoopControl> Game::update(platform::Host& host) {
+  if (quitRequested.load()) return platform::LoopControl::Terminate;
+  ++updateCount;
+  frameGap(lastUpdateAt);
+  if (updateCount % 300 == 0) base::logLine(healthLine(host.actualFPS()));
+  const TimePoint now = clock().now();
+  goLiveIfAsked();
+  if (showNewWorldPrompt) {
+    runNewWorldPrompt(host.input());
+    return platform::LoopControl::Continue;
+  }
+  if (aboutOpen()) {
+    updateAbout();
+    clearPredatorSteering();
+  } else if (textFieldFocused()) {
+    clearPredatorSteering();
+  } else {
+    handleKeys(host);
+  }
+  updateConsole();
+  updateEditor();
+  onePanelIfNarrow();
+  updateBoard();
+  handleChat();
+  if (base::debugMode() && updateCount % 60 == 0) {
+    base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d\n", updateCount,
+               pond.numRozirozu, pond.worldWidth, pond.worldHeight, speedLevel, base::goBool(paused),
+               pond.carryingCapacity);
+  }
+  updateSidePanel();
+  if (!paused) runFrame(now);
+  return platform::LoopControl::Continue;
+}
+
+void Game::frameGap(std::optional<TimePoint>& last) {
+  const TimePoint now = clock().now();
+  if (last && now - *last > kLongGap) perf.settle(updateCount, 60);
+  last = now;
+}
+
+void Game::openNewWorldPrompt() {
+  showNewWorldPrompt = true;
+  promptStartTime = clock().now();
+  promptTimeout = 5s;
+}
+
+void Game::runNewWorldPrompt(const platform::InputState& in) {
+  const bool yHeld = in.held(platform::Key::Y);
+  const bool nHeld = in.held(platform::Key::N);
+  if (clock().now() - promptStartTime < promptTimeout) {
+    if (yHeld && !yPressed) {
+      showNewWorldPrompt = false;
+      yPressed = true;
+      printRunStats();
+      saveLeaderboard();
+      takeWorldSummary();
+      init();
+      showWorldSummary();
+      setStatus("New world");
+    } else if (nHeld && !nPressed) {
+      nPressed = true;
+      showNewWorldPrompt = false;
+      setStatus("Kept this world");
+    }
+    if (!yHeld) yPressed = false;
+    if (!nHeld) nPressed = false;
+  } else {
+    showNewWorldPrompt = false;
+    setStatus("Kept this world");
+  }
+}
+
+int Game::stepsThisFrame() {
+  if (speedLevel >= 5) return speedLevel == 5 ? 1 : speedLevel - 4;
+  frameSkip = 10 - 2 * std::max(0, speedLevel);
+  ++frameCounter;
+  if (frameCounter >= frameSkip) {
+    frameCounter = 0;
+    return 1;
+  }
+  return 0;
+}
+
+void Game::runFrame(TimePoint now) {
+  const int steps = stepsThisFrame();
+  const TimePoint stepStart = clock().now();
+  for (int i = 0; i < steps; ++i) updateSimulation();
+  const Duration stepTook = clock().now() - stepStart;
+  if (steps > 0) {
+    updateSlurpedCells();
+    updateBoidParticles();
+  }
+  animateIslands();
+  stepChatter();
+  stepKeepAlive();
+  updateCards();
+  if (updateCount % 30 == 0) checkMilestones();
+  if (updateCount % 30 == 0) checkAlarms();
+  perf.addUpdate(clock().now() - now, stepTook, steps);
+  adjustCarryingCapacity();
+}
+
+void Game::setPaused(bool p) {
+  if (p == paused) return;
+  paused = p;
+  if (p) pauseStartTime = clock().now();
+  else pausedDuration += clock().now() - pauseStartTime;
+  base::debugf("Paused: %s", base::goBool(p));
+}
+
+Duration Game::elapsedTime() const {
+  if (paused) return (pauseStartTime - startTime) - pausedDuration;
+  return (clock().now() - startTime) - pausedDuration;
+}
+
+void Game::setStatus(std::string text) {
+  statusMsg = std::move(text);
+  statusTime = clock().now();
+}
+
+std::string Game::runStatsLine() const {
+  const int cycles = kFoodCycles[static_cast<std::size_t>(std::clamp(foodLevel, 1, 3) - 1)];
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsedTime()).count();
+  return fmt::sprintf("%d,%d,%d,%d,%d,%.3f,%s,%d,%d", initRozirozu, maxCount, pond.numDescendants, cycles,
+                      static_cast<long long>(secs), average, runID, alarmsRaised(), autoRescues());
+}
+
+void Game::printRunStats() const {
+  if (iterations <= 0) return;
+  const std::string line = runStatsLine() + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fflush(stdout);
+}
+
+std::string Game::healthLine(double fps) const {
+  const double target = static_cast<double>(targetFrameTime.count());
+  const double frame = static_cast<double>(perf.frameTime().count());
+  const double creature = static_cast<double>((perf.swimletDrawTime + perf.stepTime).count());
+  const auto fx = effectFigures();
+  return fmt::sprintf(
+      "HEALTH: Rozirozu=%d/%d Mature=%d Frame=%.1fms FPS=%.0f (load %.2fx, swimlets %.2fx) World=%dx%d Islands=%d%s | "
+      "SlurpActive=%d BoidActive=%d | POOLS: Slurp[%d/%d/%d] Boid[%d/%d/%d]",
+      livingCount(pond), pond.carryingCapacity, matureCount(), frame / 1e6, fps, target > 0 ? frame / target : 0.0,
+      target > 0 ? creature / target : 0.0, pond.worldWidth, pond.worldHeight, islandCount(), streamHealthText(),
+      fx[0], fx[1], fx[2], fx[3], fx[4], fx[5], fx[6], fx[7]);
+}
+
+void Game::applySettings() {
+  textSize = 1;
+  if (auto s = loadSettings(); s.textSize) textSize = clampTextSize(*s.textSize);
+}
+
+void Game::showHowToIfNew() {
+  if (auto s = loadSettings(); s.seenHowTo.value_or(false)) return;
+  openHowTo();
+  if (auto st = saveSettings(std::nullopt, true); !st) base::logf("Saving settings: %s", st.error().message);
+}
+
+void Game::changeTextSize(int delta) {
+  const int next = clampTextSize(textSize + delta);
+  if (next == textSize) return;
+  textSize = next;
+  dropBubbleImages();
+  setStatus(std::string("Text size ") + (delta > 0 ? "+" : "-") + ": " + kTextSizeNames[static_cast<std::size_t>(next)]);
+  if (auto st = saveSettings(textSize, std::nullopt); !st) base::logf("Saving settings: %s", st.error().message);
+}
+
+void Game::shutdown() {
+  stopChat();
+  printRunStats();
+  saveLeaderboard();
+  shutdownStreaming();
+  saveFavoritesIfDirty();
+}
+
+// ------------------------------------------------------------------------------------------
+// Drawing
+// ------------------------------------------------------------------------------------------
+
+void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
+  frameGap(lastDrawAt);
+  const TimePoint start = clock().now();
+  drawScene(screen);
+  drawCards(screen);
+  drawHighlights(screen);
+  drawAlarms(screen);
+  drawStreamText(screen);
+  drawPanels(screen, !showNewWorldPrompt);
+  drawConsole(screen);
+  drawAbout(screen);
+  drawSwimletTooltip(screen);
+  captureStreamFrame(screen);
+  drawLiveIndicator(screen);
+  drawKeepAlive(screen);
+  drawTouch(screen);
+  perf.addDraw(clock().now() - start);
+}
+
+void Game::drawScene(platform::Canvas& screen) {
+  ++drawCount;
+  if (drawCount % 60 == 0) base::debugf("Draw: Frame %d\n", drawCount);
+  screen.clear(Color{0, 0, 64, 255});
+  if (showNewWorldPrompt) {
+    const std::string body = touchMode ? "Yes or No, below. Unsaved progress is lost (Menu, Save saves)"
+                                       : "(Y)es or (N)o. Unsaved progress is lost (Ctrl+S saves)";
+    drawModal(screen, "Start a new world?", body, "Keeping this world in");
+    return;
+  }
+  drawPondBackground(screen);
+  drawIslands(screen);
+  drawPredators(screen);
+  const TimePoint t0 = clock().now();
+  const int living = drawCreatures(screen);
+  perf.addSwimletDraw(clock().now() - t0);
+  maxCount = std::max(maxCount, living);
+  average = (living + iterations * average) / (iterations + 1);
+  ++iterations;
+  drawSwimletNames(screen);
+  drawChatter(screen);
+  drawEffects(screen);
+  if (paused) drawPauseOverlay(screen);
+  drawStatus(screen);
+}
+
+void Game::drawStatus(platform::Canvas& screen) {
+  if (statusMsg.empty() || clock().now() - statusTime > kStatusShown) return;
+  const double size = worldText();
+  const int w = textWidth(statusMsg, size) + 20;
+  const int h = lineHeight(size) + 8;
+  const int x = worldViewCenter() - w / 2;
+  screen.fillRect(static_cast<float>(x), 10, static_cast<float>(w), static_cast<float>(h), Color{0, 0, 0, 200});
+  drawText(screen, statusMsg, x + 10, 14, size);
+}
+
+void Game::drawPauseOverlay(platform::Canvas& screen) {
+  // A plain fill dims as cheaply as a cached image would, and never goes stale on a resize.
+  screen.fillRect(0, 0, static_cast<float>(screen.width()), static_cast<float>(screen.height()), Color{0, 0, 0, 100});
+  const std::array<const char*, 3> lines =
+      touchMode ? std::array<const char*, 3>{"PAUSED", "Tap Play to resume", "Touch a swimlet to inspect it"}
+                : std::array<const char*, 3>{"PAUSED", "Press P to resume", "Hover over swimlets to inspect"};
+  const double size = worldText();
+  const int lh = lineHeight(size);
+  int widest = 0;
+  for (const char* l : lines) widest = std::max(widest, textWidth(l, size));
+  const int bw = widest + 30, bh = 3 * lh + 14;
+  const int bx = worldViewCenter() - bw / 2;
+  const int by = screen.height() / 2 - bh / 2;
+  screen.fillRect(static_cast<float>(bx), static_cast<float>(by), static_cast<float>(bw), static_cast<float>(bh),
+                  platform::fromPremultiplied(40, 40, 60, 220));
+  for (int i = 0; i < 3; ++i) {
+    const int tw = textWidth(lines[static_cast<std::size_t>(i)], size);
+    drawText(screen, lines[static_cast<std::size_t>(i)], bx + (bw - tw) / 2, by + i * lh + 7, size);
+  }
+}
+
+void Game::drawModal(platform::Canvas& screen, const std::string& title, const std::string& body,
+                     const std::string& countdownLabel) {
+  screen.fillRect(0, 0, static_cast<float>(pond.worldWidth), static_cast<float>(pond.worldHeight), Color{0, 0, 0, 180});
+  const Duration remaining = std::max(Duration{0}, promptTimeout - (clock().now() - promptStartTime));
+  const std::string countdown =
+      fmt::sprintf("%s %.1f seconds...", countdownLabel, std::chrono::duration<double>(remaining).count());
+  const double size = worldText();
+  const int lh = lineHeight(size);
+  const int w = std::max({400, textWidth(body, size) + 40, textWidth(countdown, size) + 40});
+  const int h = 5 * lh + 40;
+  const int x = worldViewCenter() - w / 2;
+  const int y = (pond.worldHeight - h) / 2;
+  const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fw = static_cast<float>(w),
+             fh = static_cast<float>(h);
+  screen.fillRect(fx, fy, fw, fh, Color{40, 40, 60, 255});
+  const Color white{255, 255, 255, 255};
+  screen.fillRect(fx, fy, fw, 2, white);
+  screen.fillRect(fx, fy + fh - 2, fw, 2, white);
+  screen.fillRect(fx, fy, 2, fh, white);
+  screen.fillRect(fx + fw - 2, fy, 2, fh, white);
+  drawText(screen, title, x + 20, y + 20, size);
+  drawText(screen, body, x + 20, y + 2 * lh + 20, size);
+  drawText(screen, countdown, x + 20, y + 3 * lh + lh / 2 + 20, size);
+}
+
+}  // namespace game

@@ -1,0 +1,63 @@
+// The pond's share of a new run, of each simulation step and of each drawn frame.
+#include <fmt/printf.h>
+
+#include "base/log.h"
+#include "base/random.h"
+#include "game/algae/algae.h"
+#include "game/creatures/breeding.h"
+#include "game/shell/game.h"
+
+namespace game {
+
+void Game::initPondRun(int ox, int oy) {
+  (void)ox;
+  (void)oy;
+  pond.numDescendants = 0;
+  clearSlots(pond);
+  base::Rng& rng = base::sharedRng();
+  base::debugf("init: Planting initial seeds");
+  plantInitialSeeds(pond);
+  foodLevel = 1 + rng.random(3);
+  const int cycles = kFoodCycles[static_cast<std::size_t>(foodLevel - 1)];
+  base::debugf("init: Food level set to %d (%d growth cycles)\n", foodLevel, cycles);
+  base::debugf("init: Growing initial plants");
+  for (int i = 0; i < cycles; ++i) {
+    if (i % 5 == 0) base::debugf("init: Growth cycle %d/%d\n", i, cycles);
+    growPlants(pond);
+  }
+  initRozirozu = 2 + rng.random(15);
+  base::debugf("init: Creating %d initial rozirozu\n", initRozirozu);
+  const auto [cx, cy] = centredBoxCorner(pond);
+  for (int i = 0; i < initRozirozu; ++i) {
+    base::debugf("init: Creating swimlet %d/%d\n", i + 1, initRozirozu);
+    addSwimletCentered(pond, cx, cy);
+  }
+  if (pond.hooks.ensureSwarmFounders) pond.hooks.ensureSwarmFounders(0, pond.numRozirozu);
+}
+
+void Game::updateSimulation() {
+  ++simSteps;
+  pond.simSteps = simSteps;
+  pond.updateCount = updateCount;
+  updatePredatorMovement();
+  collidePredators();
+  predatorsAshore();
+  stepPond(pond);
+  if (islandCount() > 0) swimletsAshore();
+  stepIslands();
+}
+
+int Game::matureCount() const {
+  int n = 0;
+  for (int i = 0; i < pond.numRozirozu; ++i) {
+    const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];
+    if (s && s->isAlive && s->isMature()) ++n;
+  }
+  return n;
+}
+
+void Game::drawPondBackground(platform::Canvas& /*screen*/) {}
+
+int Game::drawCreatures(platform::Canvas& /*screen*/) { return livingCount(pond); }
+
+}  // namespace game

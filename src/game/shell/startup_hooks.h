@@ -1,0 +1,28 @@
+#pragma once
+// Start-up steps that belong to subsystems still to come. Each is a hook that does nothing yet
+// (or reports that the feature is not available), replaced when its subsystem arrives.
+#include <vector>
+
+#include "base/result.h"
+#include "platform/graphics.h"
+
+namespace game {
+
+class Game;
+
+// The -youtube-login run.
+base::Status runYoutubeLogin();
+// The window icons, smallest first.
+std::vector<platform::PixelsRGBA> windowIcons();
+// -auto: nature's rescue and the first predator on auto.
+void enableAutoMode(Game& game);
+// The title card's clock.
+void setTitleCardClock(Game& game);
+// -stream: the encoder configuration, and going live at start with -go-live.
+base::Status enableStreaming(Game& game);
+void setGoLiveAtStart(Game& game, bool on);
+// The live chat reader and poster.
+base::Status enableChat(Game& game);
+void enableChatPosting(Game& game);
+
+}  // namespace game

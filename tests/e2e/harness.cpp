@@ -1,0 +1,178 @@
+#include "harness.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  pclose(p);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+namespace {
+std::optional<int> waitPid(pid_t pid, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    const pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0) return std::nullopt;
+    if (std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+}  // namespace
+
+Xvfb::Xvfb(int width, int height) {
+  for (int n = 140; n < 240; ++n) {
+    const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+    const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+    if (fs::exists(lock) || fs::exists(sock)) continue;
+    display_ = ":" + std::to_string(n);
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int devnull = open("/dev/null", O_RDWR);
+      dup2(devnull, 1);
+      dup2(devnull, 2);
+      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !fs::exists(sock); ++i) {
+      if (waitPid(pid_, 1ms)) break;  // lost the race for this number
+      std::this_thread::sleep_for(50ms);
+    }
+    if (fs::exists(sock)) return;
+    kill(pid_, SIGKILL);
+    waitPid(pid_, 2000ms);
+    pid_ = -1;
+  }
+}
+
+Xvfb::~Xvfb() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    if (!waitPid(pid_, 3000ms)) {
+      kill(pid_, SIGKILL);
+      waitPid(pid_, 3000ms);
+    }
+  }
+}
+
+TempHome::TempHome() {
+  std::string tmpl = (fs::temp_directory_path() / "rozirozu-e2e-XXXXXX").string();
+  path_ = mkdtemp(tmpl.data());
+}
+
+TempHome::~TempHome() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+GameProcess::GameProcess(const fs::path& home, const std::string& display, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& extraEnv)
+    : home_(home), display_(display) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int out = open((home / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open((home / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    // The game must see the default signal mask and dispositions.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    if (display.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", display.c_str(), 1);
+    for (const auto& [k, v] : extraEnv) setenv(k.c_str(), v.c_str(), 1);
+    std::vector<std::string> argv{ROZIROZU_GAME_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execv(cargv[0], cargv.data());
+    _exit(127);
+  }
+}
+
+GameProcess::~GameProcess() {
+  if (pid_ > 0 && !status_) {
+    kill(pid_, SIGKILL);
+    waitPid(pid_, 5000ms);
+  }
+}
+
+void GameProcess::signal(int sig) const {
+  if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+std::optional<int> GameProcess::waitExit(std::chrono::milliseconds timeout) {
+  if (!status_) status_ = waitPid(pid_, timeout);
+  return status_;
+}
+
+bool GameProcess::running() { return !waitExit(0ms).has_value(); }
+
+bool GameProcess::waitForLog(const std::string& text, std::chrono::milliseconds timeout, int occurrences) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::string l = log();
+    int count = 0;
+    for (std::size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1)) ++count;
+    if (count >= occurrences) return true;
+    if (std::chrono::steady_clock::now() >= end || !running()) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+std::string GameProcess::xdotool(const std::string& args) const {
+  return capture("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
+}
+
+std::string GameProcess::windowId(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    const std::string id = xdotool("search --pid " + std::to_string(pid_) + " --name Rozirozu");
+    if (!id.empty()) return id.substr(0, id.find('\n'));
+    if (std::chrono::steady_clock::now() >= end || !running()) return {};
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+fs::path GameProcess::screenshot(const std::string& name) const {
+  const fs::path dir = fs::path(ROZIROZU_BINARY_DIR) / "e2e-artifacts";
+  fs::create_directories(dir);
+  const fs::path file = dir / (name + ".png");
+  capture("DISPLAY=" + display_ + " import -window root " + file.string() + " 2>/dev/null");
+  return file;
+}
+
+}  // namespace e2e

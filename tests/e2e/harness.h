@@ -1,0 +1,76 @@
+#pragma once
+// Runs the real game binary for end-to-end tests: a private Xvfb display, a private HOME, its
+// standard output, standard error and data folder kept in files the test can read.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// Runs a command line (through /bin/sh) and gives its standard output; empty on failure.
+std::string capture(const std::string& command);
+std::string readFile(const fs::path& p);
+
+class Xvfb {
+ public:
+  explicit Xvfb(int width = 1600, int height = 1000);
+  ~Xvfb();
+  const std::string& display() const { return display_; }
+  bool ok() const { return pid_ > 0; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class GameProcess {
+ public:
+  // Starts the game with the arguments; display empty means no DISPLAY at all.
+  GameProcess(const fs::path& home, const std::string& display, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& extraEnv = {});
+  ~GameProcess();
+
+  pid_t pid() const { return pid_; }
+  void signal(int sig) const;
+  // Exit status (or 128 + signal), nullopt when it did not end in time.
+  std::optional<int> waitExit(std::chrono::milliseconds timeout);
+  bool running();
+  std::string out() const { return readFile(home_ / "stdout.txt"); }
+  std::string err() const { return readFile(home_ / "stderr.txt"); }
+  fs::path dataDir() const { return home_ / ".config" / "Rozirozu"; }
+  std::string log() const { return readFile(dataDir() / "rozirozu.log"); }
+  // Waits until the log holds text (counted occurrences), or the time is up.
+  bool waitForLog(const std::string& text, std::chrono::milliseconds timeout, int occurrences = 1);
+  // The X window id of the game's window, waiting for it to appear.
+  std::string windowId(std::chrono::milliseconds timeout);
+  std::string xdotool(const std::string& args) const;
+  // Saves a screenshot of the whole display under the build folder's e2e-artifacts.
+  fs::path screenshot(const std::string& name) const;
+
+ private:
+  fs::path home_;
+  std::string display_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// A fresh home folder for one test, removed afterwards.
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace e2e

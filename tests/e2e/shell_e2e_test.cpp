@@ -1,0 +1,92 @@
+// The program end to end: switches, the window, signals and shutdown, the log, resizing.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <thread>
+
+#include "harness.h"
+
+using namespace e2e;
+
+TEST(ShellEndToEnd, GoLiveAloneIsRefusedWithoutOpeningAWindow) {
+  TempHome home;
+  GameProcess game(home.path(), "", {"-go-live"});
+  EXPECT_EQ(game.waitExit(20s), 1);
+  EXPECT_NE(game.err().find("-go-live only works together with -stream"), std::string::npos) << game.err();
+  EXPECT_FALSE(fs::exists(game.dataDir() / "rozirozu.log"));
+}
+
+TEST(ShellEndToEnd, HelpListsTheFiveSwitches) {
+  TempHome home;
+  GameProcess game(home.path(), "", {"-h"});
+  EXPECT_EQ(game.waitExit(20s), 0);
+  const std::string help = game.err() + game.out();
+  for (const char* text :
+       {"-debug", "Enable debug logging", "-auto",
+        "Run unattended: the predator starts in auto mode, and nature adds swimlets or food when an alarm goes "
+        "unanswered for 60s",
+        "-youtube-login",
+        "Sign in to YouTube so the game can post to your stream's chat, then exit (needs YOUTUBE_CLIENT_ID and "
+        "YOUTUBE_CLIENT_SECRET)",
+        "-stream",
+        "Enable streaming to YouTube; go live with Cmd/Ctrl+Y (needs ffmpeg and YOUTUBE_STREAM_KEY or STREAM_URL)",
+        "-go-live", "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+class WindowedGame : public ::testing::Test {
+ protected:
+  Xvfb x;
+  TempHome home;
+  void SetUp() override { ASSERT_TRUE(x.ok()) << "Xvfb did not start"; }
+};
+
+TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
+  {
+    GameProcess game(home.path(), x.display(), {});
+    const std::string win = game.windowId(30s);
+    ASSERT_FALSE(win.empty()) << game.err();
+    EXPECT_EQ(game.xdotool("getwindowname " + win), "Rozirozu 0.2.0");
+    const std::string geometry = game.xdotool("getwindowgeometry " + win);
+    EXPECT_NE(geometry.find("1280x800"), std::string::npos) << geometry;
+    std::this_thread::sleep_for(1500ms);
+    game.screenshot("shell-first-launch");
+    game.signal(SIGINT);
+    EXPECT_EQ(game.waitExit(20s), 0) << game.err();
+    // initial,max,births,cycles,seconds,average,runID,alarms,rescues
+    const std::regex stats(R"((^|\n)\d+,\d+,\d+,(5|25|50),\d+,\d+\.\d{3},[0-9a-f-]{36},\d+,\d+\n)");
+    EXPECT_TRUE(std::regex_search(game.out(), stats)) << game.out();
+    const std::string log = game.log();
+    EXPECT_EQ(log.substr(20, 15), "Rozirozu 0.2.0\n") << log;
+    EXPECT_NE(log.find("Shutting down..."), std::string::npos);
+  }
+  // A second launch keeps the first log as the old one.
+  GameProcess again(home.path(), x.display(), {});
+  ASSERT_FALSE(again.windowId(30s).empty());
+  again.signal(SIGTERM);
+  EXPECT_EQ(again.waitExit(20s), 0);
+  EXPECT_NE(readFile(again.dataDir() / "rozirozu.old.log").find("Shutting down..."), std::string::npos);
+}
+
+TEST_F(WindowedGame, SecondInterruptExitsAtOnceWithStatusOne) {
+  GameProcess game(home.path(), x.display(), {});
+  ASSERT_FALSE(game.windowId(30s).empty());
+  game.signal(SIGINT);
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(20s), 1);
+  EXPECT_NE(game.log().find("Forced exit"), std::string::npos);
+}
+
+TEST_F(WindowedGame, HealthLineEveryFiveSecondsShowsTheResizedWorld) {
+  GameProcess game(home.path(), x.display(), {});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty());
+  ASSERT_TRUE(game.waitForLog("HEALTH: ", 20s)) << game.log();
+  EXPECT_NE(game.log().find("World=1280x800"), std::string::npos);
+  game.xdotool("windowsize " + win + " 1000 400");
+  ASSERT_TRUE(game.waitForLog("World=1200x480", 20s)) << game.log();
+  game.screenshot("shell-resized-1000x400");
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(20s), 0);
+}

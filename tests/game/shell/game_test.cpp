@@ -1,0 +1,217 @@
+// The game object without a window: speed levels, pause, status, prompt, statistics, layout.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "base/random.h"
+#include "game/shell/game.h"
+#include "temp_dir.h"
+
+using namespace std::chrono_literals;
+using platform::Key;
+
+class GameTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedHome home{dir.path()};
+  base::FakeClock clock;
+  platform::FakeHost host;
+  std::unique_ptr<game::Game> g;
+
+  void SetUp() override {
+    auto created = game::Game::create(clock);
+    ASSERT_TRUE(created.ok());
+    g = std::move(*created);
+  }
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      host.mutableInput().beginTick();
+      ASSERT_TRUE(g->update(host).ok());
+      clock.advance(16ms);
+    }
+  }
+  void press(Key k, bool down) { host.mutableInput().setKey(k, down); }
+};
+
+TEST_F(GameTest, NewGameStartsARunInTheCentre) {
+  EXPECT_GE(g->initRozirozu, 2);
+  EXPECT_LE(g->initRozirozu, 16);
+  EXPECT_EQ(game::livingCount(g->pond), g->initRozirozu);
+  EXPECT_EQ(g->speedLevel, 4);
+  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  EXPECT_EQ(g->runID.size(), 36u);
+  EXPECT_TRUE(g->foodLevel >= 1 && g->foodLevel <= 3);
+}
+
+TEST_F(GameTest, SpeedLevelsSetStepsPerSecond) {
+  const std::pair<int, int> cases[] = {{0, 6}, {1, 7}, {2, 10}, {3, 15}, {4, 30}, {5, 60}, {6, 120}, {10, 360}};
+  for (auto [level, perSecond] : cases) {
+    g->speedLevel = level;
+    g->frameCounter = 0;
+    int steps = 0;
+    for (int t = 0; t < 60; ++t) steps += g->stepsThisFrame();
+    EXPECT_EQ(steps, perSecond) << "level " << level;
+  }
+}
+
+TEST_F(GameTest, PausedTicksRunNoStepsAndPauseTimeIsNotPlayTime) {
+  g->speedLevel = 5;
+  tick(10);
+  EXPECT_EQ(g->simSteps, 10);
+  g->setPaused(true);
+  g->setPaused(true);  // no change, no second start time
+  tick(30);
+  EXPECT_EQ(g->simSteps, 10);
+  const auto played = g->elapsedTime();
+  clock.advance(10s);
+  EXPECT_EQ(g->elapsedTime(), played);
+  g->setPaused(false);
+  clock.advance(1s);
+  EXPECT_EQ(g->elapsedTime(), played + 1s);
+}
+
+TEST_F(GameTest, StatusShowsTwoSecondsAndANewOneRestartsIt) {
+  g->setStatus("first");
+  clock.advance(1500ms);
+  g->setStatus("second");
+  clock.advance(1500ms);
+  EXPECT_EQ(g->statusMsg, "second");
+  EXPECT_LE(clock.now() - g->statusTime, 2s);
+}
+
+TEST_F(GameTest, PromptKeepsTheWorldOnNOrTimeoutAndStartsANewOneOnY) {
+  g->openNewWorldPrompt();
+  press(Key::N, true);
+  tick();
+  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_EQ(g->statusMsg, "Kept this world");
+  press(Key::N, false);
+
+  g->statusMsg.clear();
+  g->openNewWorldPrompt();
+  const int steps = g->simSteps;
+  clock.advance(5s);
+  tick();
+  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_EQ(g->statusMsg, "Kept this world");
+  EXPECT_EQ(g->simSteps, steps);
+
+  const std::string id = g->runID;
+  g->speedLevel = 7;
+  g->openNewWorldPrompt();
+  press(Key::Y, true);
+  tick();
+  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_EQ(g->statusMsg, "New world");
+  EXPECT_EQ(g->runID, id);
+  EXPECT_EQ(g->speedLevel, 7);
+  // Y still held: the latch keeps a prompt opened again right away from being confirmed.
+  g->openNewWorldPrompt();
+  tick();
+  EXPECT_TRUE(g->showNewWorldPrompt);
+  press(Key::Y, false);
+  tick();
+  press(Key::Y, true);
+  tick();
+  EXPECT_FALSE(g->showNewWorldPrompt);
+}
+
+TEST_F(GameTest, NewRunKeepsTheAlgaeAndAddsSeeds) {
+  auto algae = [&] {
+    long n = 0;
+    for (int y = 0; y < g->pond.worldHeight; ++y)
+      for (int x = 0; x < g->pond.worldWidth; ++x) n += g->pond.worldMap.read(x, y) != 0;
+    return n;
+  };
+  const long before = algae();
+  ASSERT_GT(before, 0);
+  g->init();
+  EXPECT_GE(algae(), before);
+}
+
+TEST_F(GameTest, RunStatisticsLine) {
+  g->iterations = 0;
+  testing::internal::CaptureStdout();
+  g->printRunStats();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // nothing drawn, nothing printed
+  g->iterations = 3;
+  g->maxCount = 9;
+  g->average = 4.56789;
+  clock.advance(61500ms);
+  const std::string line = g->runStatsLine();
+  const std::regex form(R"((\d+),9,0,(5|25|50),61,4\.568,([0-9a-f-]{36}),0,0)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(line, m, form)) << line;
+  EXPECT_EQ(m[1], std::to_string(g->initRozirozu));
+  EXPECT_EQ(m[3], g->runID);
+}
+
+TEST_F(GameTest, HealthLineNamesTheFigures) {
+  g->layout(1000, 400);
+  const std::string h = g->healthLine(59.6);
+  EXPECT_EQ(h.rfind("HEALTH: Rozirozu=", 0), 0u) << h;
+  EXPECT_NE(h.find("/150 Mature="), std::string::npos) << h;
+  EXPECT_NE(h.find("FPS=60 "), std::string::npos) << h;
+  EXPECT_NE(h.find("World=1200x480 Islands=0 | SlurpActive=0 BoidActive=0 | POOLS: Slurp[0/0/0] Boid[0/0/0]"),
+            std::string::npos)
+      << h;
+}
+
+TEST(Layout, FitMinimum) {
+  const std::array<std::array<int, 4>, 6> cases{{{1280, 800, 1280, 800},
+                                                 {320, 240, 640, 480},
+                                                 {1000, 400, 1200, 480},
+                                                 {0, 300, 640, 480},
+                                                 {640, 480, 640, 480},
+                                                 {600, 1000, 640, 1067}}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(game::fitMinimum(c[0], c[1]), std::make_pair(c[2], c[3])) << c[0] << "x" << c[1];
+  }
+}
+
+TEST_F(GameTest, LayoutFollowsTheWindowAndMovesThePondWithIt) {
+  EXPECT_EQ(g->layout(1280, 800), std::make_pair(1280, 800));
+  EXPECT_DOUBLE_EQ(g->screenK(), 1);
+  EXPECT_DOUBLE_EQ(g->uiScale(), 1);
+  std::vector<std::pair<double, double>> before;
+  for (int i = 0; i < g->pond.numRozirozu; ++i) before.emplace_back(g->pond.rozirozu[i]->x, g->pond.rozirozu[i]->y);
+  g->layout(1920, 1080);
+  for (int i = 0; i < g->pond.numRozirozu; ++i) {
+    EXPECT_DOUBLE_EQ(g->pond.rozirozu[i]->x, before[i].first + 320);
+    EXPECT_DOUBLE_EQ(g->pond.rozirozu[i]->y, before[i].second + 140);
+  }
+  // A window below the minimum gets a scaled-up world.
+  EXPECT_EQ(g->layout(320, 240), std::make_pair(640, 480));
+  EXPECT_DOUBLE_EQ(g->screenK(), 2);
+  for (int i = 0; i < g->pond.numRozirozu; ++i) {
+    const auto& s = *g->pond.rozirozu[i];
+    EXPECT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << s.x << "," << s.y;
+  }
+  // The largest text never makes the interface narrower than 720 units.
+  g->layout(1280, 800);
+  g->textSize = 5;
+  EXPECT_LE(g->uiScale(), 1280.0 / 720);
+  EXPECT_GE(g->uiScale(), 1);
+}
+
+TEST_F(GameTest, TextSizeStepsStopAtTheEndsAndAreSaved) {
+  g->changeTextSize(+1);
+  EXPECT_EQ(g->textSize, 2);
+  EXPECT_EQ(g->statusMsg, "Text size +: large");
+  g->textSize = 5;
+  g->statusMsg.clear();
+  g->changeTextSize(+1);
+  EXPECT_EQ(g->statusMsg, "");
+  g->textSize = 1;
+  g->changeTextSize(-1);
+  EXPECT_EQ(g->statusMsg, "Text size -: smallest");
+  g->applySettings();
+  EXPECT_EQ(g->textSize, 0);
+}
+
+TEST_F(GameTest, QuitRequestEndsTheLoop) {
+  g->quitRequested = true;
+  auto r = g->update(host);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, platform::LoopControl::Terminate);
+}

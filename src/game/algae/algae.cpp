@@ -1,0 +1,161 @@
+#include "game/algae/algae.h"
+
+#include <cmath>
+
+#include "base/random.h"
+
+namespace game {
+namespace {
+
+bool insideWorld(const Pond& p, long long x, long long y) {
+  return x >= 0 && y >= 0 && x < p.worldMap.width() && y < p.worldMap.height();
+}
+
+}  // namespace
+
+void plantASeed(Pond& p, int x, int y) {
+  static constexpr int kOffsets[7][2] = {{0, 0}, {4, 0}, {0, 4}, {4, 2}, {-4, 0}, {0, -4}, {-2, -2}};
+  for (const auto& o : kOffsets) {
+    const long long px = static_cast<long long>(x) + o[0];
+    const long long py = static_cast<long long>(y) + o[1];
+    if (!insideWorld(p, px, py)) continue;
+    if (isLand(p, static_cast<int>(px), static_cast<int>(py))) continue;
+    p.worldMap.set(static_cast<int>(px), static_cast<int>(py), 1);
+  }
+}
+
+void buildPlantSums(Pond& p) {
+  const int w = p.worldMap.width();
+  const int h = p.worldMap.height();
+  const std::size_t stride = static_cast<std::size_t>(w) + 1;
+  const std::size_t n = stride * (static_cast<std::size_t>(h) + 1);
+  if (p.plantSums.size() != n) p.plantSums.assign(n, 0);
+  const auto vals = p.worldMap.values();
+  std::int32_t* t = p.plantSums.data();
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = vals.data() + static_cast<std::size_t>(y) * w;
+    const std::int32_t* above = t + static_cast<std::size_t>(y) * stride + 1;
+    std::int32_t* out = t + (static_cast<std::size_t>(y) + 1) * stride + 1;
+    std::int32_t c = 0;
+    for (int x = 0; x < w; ++x) {
+      c += row[x] == 1;
+      out[x] = c + above[x];
+    }
+  }
+}
+
+int plantsAround(const Pond& p, int x, int y, int r) {
+  const int w = p.worldMap.width();
+  const int h = p.worldMap.height();
+  const int x1 = std::max(0, x - r), y1 = std::max(0, y - r);
+  const int x2 = std::min(w, x + r + 1), y2 = std::min(h, y + r + 1);
+  const std::size_t stride = static_cast<std::size_t>(w) + 1;
+  auto S = [&](int a, int b) { return p.plantSums[static_cast<std::size_t>(b) * stride + a]; };
+  return S(x2, y2) + S(x1, y1) - S(x1, y2) - S(x2, y1);
+}
+
+void localGrowth(Pond& p, int x, int y, int n) {
+  if (n < 3 || n > 9) return;
+  base::Rng& rng = base::sharedRng();
+  const int w = p.worldMap.width();
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int dy = rng.random(3);
+    const int dx = rng.random(3);
+    if (dx == 1 && dy == 1) continue;
+    const int nx = x + dx - 1, ny = y + dy - 1;
+    if (p.worldMap.read(nx, ny) == 0) {
+      p.plantChanges.push_back({nx + ny * w, 1});
+      p.plantChanges.push_back({x + y * w, 2});
+    }
+  }
+}
+
+void growPlants(Pond& p) {
+  p.plantChanges.clear();
+  buildPlantSums(p);
+  const int w = p.worldMap.width();
+  const int h = p.worldMap.height();
+  const auto vals = p.worldMap.values();
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* row = vals.data() + static_cast<std::size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (row[x] != 1) continue;
+      localGrowth(p, x, y, plantsAround(p, x, y, 3) - 1);
+    }
+  }
+  const bool anyLand = !p.landMask.empty();
+  for (const PlantChange& c : p.plantChanges) {
+    if (anyLand && isLand(p, c.idx % w, c.idx / w)) continue;
+    p.worldMap.set(static_cast<std::size_t>(c.idx), static_cast<std::uint8_t>(c.value));
+  }
+}
+
+void fillFoodRing(Pond& p, int x, int y, int r) {
+  const long long rr = r;
+  for (long long dy = -rr; dy <= rr; ++dy) {
+    for (long long dx = -rr; dx <= rr; ++dx) {
+      if (r > 0) {
+        const long long d2 = dx * dx + dy * dy;
+        if (!((rr - 1) * (rr - 1) < d2 && d2 <= rr * rr)) continue;
+      } else if (dx != 0 || dy != 0) {
+        continue;
+      }
+      const long long px = x + dx, py = y + dy;
+      if (!insideWorld(p, px, py)) continue;
+      const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+      if (p.worldMap.read(ix, iy) != 0 || isLand(p, ix, iy)) continue;
+      p.worldMap.set(ix, iy, 2);
+    }
+  }
+}
+
+void addFood(Pond& p, int x, int y) {
+  int growing = 0;
+  for (const FoodSprout& s : p.foodSprouts)
+    if (!s.shore) ++growing;
+  if (growing >= kMaxFoodPatches) return;
+  fillFoodRing(p, x, y, 0);
+  p.foodSprouts.push_back(FoodSprout{x, y, 0, 0, false});
+  p.lastFoodX = x;
+  p.lastFoodY = y;
+}
+
+void growFoodSprouts(Pond& p) {
+  base::Rng& rng = base::sharedRng();
+  // Finished patches plant seeds, which never touch the patch list, so the list is compacted
+  // in place in one pass.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < p.foodSprouts.size(); ++i) {
+    FoodSprout s = p.foodSprouts[i];
+    s.steps += 1;
+    if (s.steps % 6 == 0) {
+      s.r += 1;
+      fillFoodRing(p, s.x, s.y, s.r);
+    }
+    const int finalR = s.shore ? 14 : 20;
+    if (s.r < finalR) {
+      p.foodSprouts[kept++] = s;
+      continue;
+    }
+    if (!s.shore) {
+      for (int k = 0; k < 3; ++k) {
+        const double theta = 2 * M_PI * rng.U();
+        plantASeed(p, s.x + static_cast<int>(std::cos(theta) * s.r), s.y + static_cast<int>(std::sin(theta) * s.r));
+      }
+    }
+  }
+  p.foodSprouts.resize(kept);
+}
+
+bool paintFoodHere(const Pond& p, int x, int y) {
+  const long long dx = static_cast<long long>(x) - p.lastFoodX;
+  const long long dy = static_cast<long long>(y) - p.lastFoodY;
+  return dx * dx + dy * dy >= 400;
+}
+
+double foodShare(const Pond& p) {
+  if (p.worldMap.size() == 0) return 0;
+  return static_cast<double>(p.worldMap.nonZero()) / static_cast<double>(p.worldMap.size());
+}
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#pragma once
+// Algae growth and food: seeds, growth passes, food patches.
+#include "game/world/pond.h"
+
+namespace game {
+
+constexpr int kMaxFoodPatches = 40;
+
+// The field value at (x, y), or -1 outside the world.
+inline int readMap(const Pond& p, int x, int y) { return p.worldMap.read(x, y); }
+
+// Writes growing algae at seven points around (x, y), skipping points outside the world or on
+// land.
+void plantASeed(Pond& p, int x, int y);
+
+// One growth pass over the whole field.
+void growPlants(Pond& p);
+void buildPlantSums(Pond& p);
+// Growing algae in the (2r+1)^2 square around (x, y), clipped to the world (needs the table
+// of buildPlantSums).
+int plantsAround(const Pond& p, int x, int y, int r);
+// The growth attempts of one growing pixel with n growing neighbours.
+void localGrowth(Pond& p, int x, int y, int n);
+
+// Starts a food patch at (x, y) unless 40 food patches are already growing.
+void addFood(Pond& p, int x, int y);
+// Writes settled algae on the water of one ring of radius r around (x, y).
+void fillFoodRing(Pond& p, int x, int y, int r);
+// Advances every patch by one simulation step.
+void growFoodSprouts(Pond& p);
+// Whether painting at (x, y) is at least 20 pixels from the last patch.
+bool paintFoodHere(const Pond& p, int x, int y);
+// Share of the field holding algae (0 for an empty field).
+double foodShare(const Pond& p);
+
+}  // namespace game

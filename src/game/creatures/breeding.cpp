@@ -1,0 +1,266 @@
+#include "game/creatures/breeding.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/log.h"
+
+namespace game {
+
+int freeRozirozuSlot(Pond& p) {
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    const SwimletPtr& s = p.rozirozu[i];
+    if (!s || !s->isAlive) return i;
+  }
+  if (p.numRozirozu < kSwimletSlots) return p.numRozirozu++;
+  return -1;
+}
+
+namespace {
+
+void foundLineage(Pond& p, const SwimletPtr& s) {
+  if (p.hooks.startLineage) p.hooks.startLineage(s);
+  else s->generation = 1;
+}
+
+void joinLineage(Pond& p, const SwimletPtr& child, const SwimletPtr& a, const SwimletPtr& b) {
+  if (p.hooks.inheritLineage) {
+    p.hooks.inheritLineage(child, a, b);
+    return;
+  }
+  child->lineage = a->lineage;
+  child->familyName = a->familyName;
+  child->scienceName = a->scienceName;
+  child->familyByViewer = a->familyByViewer;
+  child->voice = a->voice;
+  child->generation = std::max(a->generation, b->generation) + 1;
+}
+
+SwimletPtr placeRandom(Pond& p, int slot, double x, double y) {
+  SwimletPtr s = newSwimlet();
+  p.rozirozu[slot] = s;
+  s->createRandomSwimlet(x, y, 0, base::sharedRng());
+  foundLineage(p, s);
+  return s;
+}
+
+}  // namespace
+
+SwimletPtr addSwimletAt(Pond& p, double x, double y) {
+  const int slot = freeRozirozuSlot(p);
+  if (slot < 0) return nullptr;
+  return placeRandom(p, slot, x, y);
+}
+
+SwimletPtr addSwimletCentered(Pond& p, int ox, int oy) {
+  const int slot = freeRozirozuSlot(p);
+  if (slot < 0) return nullptr;
+  base::Rng& rng = base::sharedRng();
+  const double x = 120 + 400 * rng.U() + ox;
+  const double y = 90 + 300 * rng.U() + oy;
+  return placeRandom(p, slot, x, y);
+}
+
+void initReproductionCapability(Swimlet& s, base::Rng& rng) {
+  for (const Cell& c : s.cells())
+    if (c.cellType == kBrain) {
+      s.canBreed = true;
+      return;
+    }
+  s.canBreed = rng.random(4) == 1;
+}
+
+void reduceSwimlet(Swimlet& s) {
+  for (Cell& c : s.cells()) c.size = 0.5 * c.maxSize;
+}
+
+double calculateSurvivalScore(const Swimlet& s, base::Rng& rng) {
+  if (s.cellCount() == 0) return 0;
+  double sum = 0;
+  for (const Cell& c : s.cells()) sum += c.maxSize > 0 ? c.size / c.maxSize : 0;
+  return 80 * (sum / s.cellCount()) + 20 * rng.U();
+}
+
+int breedCell(Swimlet& s, int column, int row, base::Rng& rng) {
+  const int dx = rng.random(3);
+  const int dy = rng.random(3);
+  if (dx == 1 && dy == 1) return -1;
+  const int tc = column + dx - 1, tr = row + dy - 1;
+  if (tc < 0 || tc >= kGridCols || tr < 0 || tr >= kGridRows) return -1;
+  const int target = tr * kGridCols + tc;
+  if (s.hasCell(target)) return -1;
+  Cell* breeder = s.cellAt(row * kGridCols + column);
+  if (!breeder) return -1;
+  const int n = breeder->breederCount;
+  if (n == 0) return -1;
+  if (n > 1) {
+    Cell copy = newCell(*breeder);
+    copy.breederCount = n - 1;
+    breeder->breederCount = 0;
+    s.putCell(target, copy);
+    return target;
+  }
+  if (n == 1) {
+    Cell copy = newCell(*breeder);
+    copy.cellType = breeder->breederType;
+    copy.breederCount = 0;
+    breeder->breederCount = 0;
+    s.putCell(target, copy);
+    if (copy.cellType == kBrain) s.canBreed = true;
+    return target;
+  }
+  return -1;  // a negative count (only from a hand-edited file) grows nothing
+}
+
+double inheritStrength(double a, double b, base::Rng& rng) {
+  const double u = rng.U();
+  double v = u < 1.0 / 3 ? a : (u < 2.0 / 3 ? b : (a + b) / 2);
+  if (rng.U() < 0.1) v += rng.normal() * 0.15;
+  return std::clamp(v, 0.0, 1.0);
+}
+
+bool crossSwimlet(Swimlet& child, Swimlet& a, Swimlet& b, base::Rng& rng) {
+  child.isAlive = true;
+  child.clearCells();
+  child.x = (a.x + b.x) / 2;
+  child.y = (a.y + b.y) / 2;
+  for (int slot : kRingedSlots) {
+    const Cell* ca = a.cellAt(slot);
+    const Cell* cb = b.cellAt(slot);
+    if (!ca && !cb) continue;
+    if (!ca) ca = cb;
+    if (!cb) cb = ca;
+    Cell c;
+    crossCells(c, *ca, *cb, rng);
+    child.putCell(slot, c);
+  }
+  if (child.cellCount() == 0) {
+    child.isAlive = false;
+    return false;
+  }
+  if (rng.U() < 0.05) child.hasBoiding = !a.hasBoiding;
+  else if (rng.U() < 0.5) child.hasBoiding = a.hasBoiding;
+  else child.hasBoiding = b.hasBoiding;
+  child.separation = inheritStrength(a.separation, b.separation, rng);
+  child.alignment = inheritStrength(a.alignment, b.alignment, rng);
+  child.cohesion = inheritStrength(a.cohesion, b.cohesion, rng);
+  child.boidActive = false;
+  child.boidTimer = 0;
+  initReproductionCapability(child, rng);
+  reduceSwimlet(a);
+  reduceSwimlet(b);
+  child.positionCells();
+  return true;
+}
+
+void breedRozirozu(Pond& p) {
+  if (p.numRozirozu == 0) return;
+  int alive = livingCount(p);
+  const bool logNow = base::debugMode() && p.updateCount % 300 == 0;
+  if (alive >= p.carryingCapacity) {
+    if (logNow) base::logf("Breeding blocked: at capacity (%d/%d)\n", alive, p.carryingCapacity);
+    return;
+  }
+  base::Rng& rng = base::sharedRng();
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    const SwimletPtr a = p.rozirozu[i];
+    if (!a || !a->isAlive) continue;
+    if (!a->isMature() || !a->canBreed) continue;
+    for (int j = 0; j < p.numRozirozu; ++j) {
+      if (j == i) continue;
+      const SwimletPtr& bRef = p.rozirozu[j];
+      if (!bRef) continue;
+      const double dx = a->x - bRef->x, dy = a->y - bRef->y;
+      if (std::abs(dx) >= 40 || std::abs(dy) >= 40) continue;  // cheap box test first
+      if (!(std::sqrt(dx * dx + dy * dy) < 40)) continue;
+      if (!bRef->isAlive || !bRef->isMature() || !bRef->canBreed) continue;
+      if (alive >= p.carryingCapacity) {
+        if (logNow)
+          base::logf("Breeding blocked: reached capacity during breeding (%d/%d)\n", alive, p.carryingCapacity);
+        return;
+      }
+      const SwimletPtr b = bRef;  // the slot array may change below
+      const int slot = freeRozirozuSlot(p);
+      alive += 1;
+      if (slot < 0) continue;
+      SwimletPtr child = newSwimlet();
+      if (!crossSwimlet(*child, *a, *b, rng)) continue;
+      p.rozirozu[slot] = child;
+      joinLineage(p, child, a, b);
+      a->children += 1;
+      b->children += 1;
+      if (p.hooks.chatterBirth) p.hooks.chatterBirth(a, child);
+      p.numDescendants += 1;
+      break;
+    }
+  }
+}
+
+void spreadRozirozu(Pond& p) {
+  struct Body {
+    Swimlet* b;
+    double r, x, y;
+    double cx, cy;
+  };
+  // Reused between steps; the pond is only stepped by the game loop.
+  static thread_local std::vector<Body> bodies;
+  bodies.clear();
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    Swimlet* s = p.rozirozu[i].get();
+    if (!s || !s->isAlive || s->boidActive) continue;
+    bodies.push_back(Body{s, s->bodyRadius(), 0, 0, s->cx, s->cy});
+  }
+  const double W = p.worldWidth, H = p.worldHeight;
+  const double halfW = W / 2, halfH = H / 2;
+  base::Rng& rng = base::sharedRng();
+  const std::size_t n = bodies.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Body& bp = bodies[i];
+    for (std::size_t j = i + 1; j < n; ++j) {
+      Body& bq = bodies[j];
+      double dx = bq.cx - bp.cx, dy = bq.cy - bp.cy;
+      if (dx > halfW) dx -= W;
+      else if (dx < -halfW) dx += W;
+      if (dy > halfH) dy -= H;
+      else if (dy < -halfH) dy += H;
+      const double R = bp.r + bq.r;
+      if (std::abs(dx) >= R || std::abs(dy) >= R) continue;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (R - d <= 0) continue;
+      double ux, uy;
+      if (d < 0.01) {
+        const double ang = 2 * M_PI * rng.U();
+        ux = std::cos(ang);
+        uy = std::sin(ang);
+      } else {
+        ux = dx / d;
+        uy = dy / d;
+      }
+      const double amount = std::min((R - d) * 0.1 * 0.5, 0.4);
+      bp.x -= ux * amount;
+      bp.y -= uy * amount;
+      bq.x += ux * amount;
+      bq.y += uy * amount;
+    }
+  }
+  for (Body& body : bodies) {
+    if (body.x == 0 && body.y == 0) continue;
+    const double len = std::sqrt(body.x * body.x + body.y * body.y);
+    if (len > 0.4) {
+      body.x *= 0.4 / len;
+      body.y *= 0.4 / len;
+    }
+    Swimlet& s = *body.b;
+    double nx = std::fmod(s.x + body.x + W, W);
+    double ny = std::fmod(s.y + body.y + H, H);
+    if (nx < 0) nx += W;  // an anchor far outside the world still lands inside
+    if (ny < 0) ny += H;
+    if (nx >= W) nx = 0;
+    if (ny >= H) ny = 0;
+    s.x = nx;
+    s.y = ny;
+    s.positionCells();
+  }
+}
+
+}  // namespace game

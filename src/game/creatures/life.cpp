@@ -1,0 +1,142 @@
+#include "game/creatures/life.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/angles.h"
+#include "base/mathutil.h"
+#include "base/random.h"
+#include "game/creatures/breeding.h"
+
+namespace game {
+namespace {
+
+// Far outside any world, yet small enough that sums of two such values stay within an int.
+constexpr int kFar = 1 << 28;
+constexpr double kDegToRad = M_PI / 180.0;
+
+int truncClamped(double v) { return base::toIntClamped(v, -kFar, kFar); }
+
+// Wraps one coordinate after a leg's push: a position just past an edge re-enters from the
+// other side, a position exactly on the far edge stays, and anything further out (a creature
+// read from a file far outside the world) is brought in by a non-negative modulo.
+double wrapCoord(double v, double size) {
+  if (!(size > 0)) return v;
+  if (v < 0) v += size;
+  else if (v > size) v -= size;
+  if (v < 0 || v > size) v = base::posModF(v, size);
+  return v;
+}
+
+}  // namespace
+
+double feedCell(Pond& p, const Cell& c) {
+  base::Rng& rng = base::sharedRng();
+  const int cx = truncClamped(c.x);
+  const int cy = truncClamped(c.y);
+  bool found = false;
+  for (int attempt = 0; attempt < 20 && !found; ++attempt) {
+    const int dirY = rng.random(3);
+    const int dirX = rng.random(3);
+    const double uY = rng.U();
+    const double uX = rng.U();
+    const int px = cx + (dirX - 1) * truncClamped(uX * c.size);
+    const int py = cy + (dirY - 1) * truncClamped(uY * c.size);
+    found = p.worldMap.read(px, py) >= 1;
+  }
+  if (!found) return 0;
+  // Clear the square of side 2h-1 centred on the mouth, clipped to the world.
+  const long long h = truncClamped(c.maxSize) / 2;
+  const long long w = p.worldMap.width(), ht = p.worldMap.height();
+  const long long x0 = std::max<long long>(cx + 1 - h, 0), x1 = std::min<long long>(cx + h - 1, w - 1);
+  const long long y0 = std::max<long long>(cy + 1 - h, 0), y1 = std::min<long long>(cy + h - 1, ht - 1);
+  for (long long y = y0; y <= y1; ++y)
+    for (long long x = x0; x <= x1; ++x)
+      if (p.worldMap.read(static_cast<int>(x), static_cast<int>(y)) != 0)
+        p.worldMap.set(static_cast<int>(x), static_cast<int>(y), 0);
+  return 0.1;
+}
+
+double feedSwimlet(Pond& p, Swimlet& s) {
+  if (!s.isAlive) return 0;
+  double food = 0;
+  for (const Cell& c : s.cells())
+    if (c.cellType == kMouth) food += feedCell(p, c);
+  return food;
+}
+
+double lookCell(const Pond& p, const Cell& c) {
+  base::Rng& rng = base::sharedRng();
+  const double reach = std::abs(c.eyeRange);
+  // When no algae lies anywhere within reach, no probe can succeed: draw the same numbers
+  // without the trigonometry.
+  if (!p.worldMap.mayHaveAlgae(truncClamped(c.x - reach) - 1, truncClamped(c.y - reach) - 1,
+                               truncClamped(c.x + reach) + 1, truncClamped(c.y + reach) + 1)) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      rng.next();
+      rng.next();
+    }
+    return kNoHeading;
+  }
+  const auto& sight = p.hooks.sightBlocked;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const double a = 360 * rng.U();
+    const double d = rng.U() * c.eyeRange;
+    const double rad = a * kDegToRad;
+    const int px = truncClamped(std::cos(rad) * d + c.x);
+    const int py = truncClamped(std::sin(rad) * d + c.y);
+    if (p.worldMap.read(px, py) > 0) {
+      if (!sight || !sight(c.x, c.y, px, py)) return a;
+    }
+  }
+  return kNoHeading;
+}
+
+double swimletHunts(const Pond& p, Swimlet& s) {
+  if (!s.isAlive) return kNoHeading;
+  base::Rng& rng = base::sharedRng();
+  double result = kNoHeading;
+  for (const Cell& c : s.cells()) {
+    if (c.cellType == kEye) {
+      const double h = lookCell(p, c);
+      if (h != kNoHeading) return h;
+    }
+    if (rng.U() < 0.001) result = 360 * rng.U();
+  }
+  return result;
+}
+
+void moveCell(const Pond& p, Swimlet& s, const Cell& leg) {
+  if (s.boidActive) return;
+  const double u = base::sharedRng().U();
+  const double stroke = leg.legLength * (1 - 0.5 * u);
+  const double rad = leg.legAngle * kDegToRad;
+  s.x = wrapCoord(s.x + std::cos(rad) * stroke, p.worldWidth);
+  s.y = wrapCoord(s.y + std::sin(rad) * stroke, p.worldHeight);
+}
+
+void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
+  if (!s.isAlive) return;
+  s.age += 1;
+  base::Rng& rng = base::sharedRng();
+  const bool turn = heading != kNoHeading && !s.boidActive;
+  // Index loop: a breeder may add a cell while the body is walked; a cell added in a later
+  // slot is visited in this same pass, one added in an earlier slot shifts the current one.
+  for (int k = 0; k < s.cellCount(); ++k) {
+    Cell& c = s.cells()[k];
+    if (c.size < c.maxSize) c.size = std::min(c.size + food, c.maxSize);
+    c.size -= 0.002 * c.maxSize;
+    if (c.size < 1) s.isAlive = false;
+    if (c.cellType == kLeg) {
+      if (turn) c.legAngle = base::turnToward(c.legAngle, heading, 30);
+      moveCell(p, s, c);
+    } else if (c.cellType == kBreeder) {
+      const int slot = s.slots()[k];
+      const int grown = breedCell(s, slot % kGridCols, slot / kGridCols, rng);
+      if (grown >= 0 && grown < slot) ++k;
+    }
+  }
+  s.positionCells();
+}
+
+}  // namespace game

@@ -44,6 +44,7 @@ struct PerfMonitor {
     slowFor = 0;
     fastFor = 0;
     cutCheckAt = 0;
+    cutGPU = false;  // a forgotten cut must not leave its kind behind for the next one
   }
   // Timing of one update tick: rest time and, when steps ran, the mean step time.
   void addUpdate(Duration sinceTickStart, Duration stepsTook, int steps) {

@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/random.h"
 #include "base/uuid.h"
+#include "game/population/governor.h"
 #include "game/shell/data_dir.h"
 #include "game/ui/settings.h"
 #include "game/ui/text.h"
@@ -75,12 +76,15 @@ void Game::init() {
 base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (quitRequested.load()) return platform::LoopControl::Terminate;
   ++updateCount;
+  in.update(host.input(), [this](const TouchPoint& t) { return claimTouch(t); });
+  measuredFPS = host.actualFPS();
+  windowActive = host.isFocused() && !host.isMinimized();
   frameGap(lastUpdateAt);
   if (updateCount % 300 == 0) base::logLine(healthLine(host.actualFPS()));
   const TimePoint now = clock().now();
   goLiveIfAsked();
   if (showNewWorldPrompt) {
-    runNewWorldPrompt(host.input());
+    runNewWorldPrompt();
     return platform::LoopControl::Continue;
   }
   if (aboutOpen()) {
@@ -118,9 +122,9 @@ void Game::openNewWorldPrompt() {
   promptTimeout = 5s;
 }
 
-void Game::runNewWorldPrompt(const platform::InputState& in) {
-  const bool yHeld = in.held(platform::Key::Y);
-  const bool nHeld = in.held(platform::Key::N);
+void Game::runNewWorldPrompt() {
+  const bool yHeld = in.held(Key::Y);
+  const bool nHeld = in.held(Key::N);
   if (clock().now() - promptStartTime < promptTimeout) {
     if (yHeld && !yPressed) {
       showNewWorldPrompt = false;
@@ -171,7 +175,8 @@ void Game::runFrame(TimePoint now) {
   if (updateCount % 30 == 0) checkMilestones();
   if (updateCount % 30 == 0) checkAlarms();
   perf.addUpdate(clock().now() - now, stepTook, steps);
-  adjustCarryingCapacity();
+  adjustCarryingCapacity(perf, pond, GovernorInputs{updateCount, measuredFPS, windowActive, targetFrameTime},
+                         base::sharedRng());
 }
 
 void Game::setPaused(bool p) {

@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "game/population/perf_monitor.h"
+#include "game/ui/input.h"
 #include "game/world/pond.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
@@ -77,6 +78,22 @@ class Game final : public platform::App {
 
   // The simulation state: world size, creature slots, algae.
   Pond pond;
+  // The pointer and the key tests (physical and virtual keys).
+  Input in;
+
+  // Keyboard shortcuts (key_bindings.cpp).
+  void handleKeys(platform::Host& host);
+  void pointerActions();
+  // One-shot latches, named after their keys.
+  bool pPressed = false, spacePressed = false, f11Pressed = false, labelPressed = false, tabPressed = false,
+       ePressed = false, hPressed = false, tPressed = false, leftPressed = false, rightPressed = false,
+       upPressed = false, downPressed = false, sPressed = false, lPressed = false, streamPressed = false,
+       aPressed = false, mPressed = false, addPredPressed = false, removePredPressed = false, fPressed = false,
+       bPressed = false;
+  bool chatterHidden = false;
+  bool namesHidden = false;
+  bool paintMode = false;
+  bool predatorLeftPush = false, predatorRightPush = false, predatorReverse = false;
 
   // Creature-slot statistics of this run.
   int initRozirozu = 0;
@@ -121,6 +138,9 @@ class Game final : public platform::App {
   std::optional<TimePoint> lastUpdateAt;
   std::optional<TimePoint> lastDrawAt;
   Duration targetFrameTime = std::chrono::milliseconds(16);
+  // What the window loop measured at the start of this tick.
+  double measuredFPS = 0;
+  bool windowActive = true;
 
   int textSize = 1;
 
@@ -152,13 +172,38 @@ class Game final : public platform::App {
   bool aboutOpen() const { return false; }
   void updateAbout() {}
   bool textFieldFocused() const { return false; }
-  void handleKeys(platform::Host& /*host*/) {}
+  bool claimTouch(const TouchPoint& /*t*/) { return false; }
   void updateConsole() {}
   void updateEditor() {}
   void updateBoard() {}
   void handleChat() {}
   void updateSidePanel() {}
-  void clearPredatorSteering() {}
+  void clearPredatorSteering() { predatorLeftPush = predatorRightPush = predatorReverse = false; }
+  // Keys whose features arrive later.
+  bool hasLeadPredator() const { return false; }
+  void startLeadBite() {}
+  void toggleLeadAuto() {}
+  void toggleLeadHuntMode() {}
+  void addPredatorByKey() {}
+  void removePredatorByKey() {}
+  void editorEscape(platform::Host& host) {
+    if (host.isFullscreen()) host.setFullscreen(false);
+  }
+  void toggleAbout() {}
+  void openConsole() {}
+  void toggleBoard() {}
+  void toggleEditor() {}
+  bool dropIslandAt(int /*x*/, int /*y*/) { return true; }
+  void removeIslandAt(int /*x*/, int /*y*/) {}
+  void noteIslandDrop(int /*x*/, int /*y*/) {}
+  bool scrollDragging() const { return false; }
+  bool editorPlacing() const { return false; }
+  void saveGameByKey() {}
+  void loadGameByKey() {}
+  void toggleStreaming() {}
+  void addHoveredFavorite() {}
+  void startSwarmByKey() {}
+  void touchWorld() {}
   // Each simulation tick and step.
   void updateSlurpedCells() {}
   void updateBoidParticles() {}
@@ -168,7 +213,6 @@ class Game final : public platform::App {
   void updateCards() {}
   void checkMilestones() {}
   void checkAlarms() {}
-  void adjustCarryingCapacity() {}
   void updatePredatorMovement() {}
   void collidePredators() {}
   void predatorsAshore() {}
@@ -220,7 +264,7 @@ class Game final : public platform::App {
 
  private:
   explicit Game(base::Clock& clock) : clock_(&clock) {}
-  void runNewWorldPrompt(const platform::InputState& in);
+  void runNewWorldPrompt();
   void frameGap(std::optional<TimePoint>& last);
   void drawScene(platform::Canvas& screen);
   void drawStatus(platform::Canvas& screen);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -43,16 +44,28 @@ void LineLogger::write(std::string_view bytes) {
     buf_.erase(0, nl + 1);
     emit(std::move(line));
   }
-  // Cut a runaway line at a point no secret spans: the masking sees the whole piece, and a
-  // secret longer than the piece cannot occur in it whole, so keep a tail as long as the
-  // longest secret for the next piece.
-  while (buf_.size() > kMaxLine) {
-    std::size_t keep = 0;
-    for (const auto& s : secrets_) keep = std::max(keep, s.size());
+  // A line that never ends is logged in pieces. A piece never ends inside an occurrence of a
+  // secret, and the part kept back is as long as the longest secret, so that a secret still
+  // arriving is masked whole in the next piece.
+  std::size_t keep = 0;
+  for (const auto& s : secrets_) keep = std::max(keep, s.size());
+  while (buf_.size() > kMaxLine && buf_.size() > keep) {
     std::size_t cut = buf_.size() - keep;
+    for (bool moved = true; moved && cut > 0;) {
+      moved = false;
+      for (const auto& s : secrets_) {
+        if (s.empty()) continue;
+        const std::size_t from = cut >= s.size() ? cut - s.size() + 1 : 0;
+        const std::size_t pos = buf_.find(s, from);
+        if (pos != std::string::npos && pos < cut && pos + s.size() > cut) {
+          cut = pos;
+          moved = true;
+        }
+      }
+    }
+    if (cut == 0) break;
     emit(buf_.substr(0, cut));
     buf_.erase(0, cut);
-    if (keep >= kMaxLine) break;
   }
 }
 

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fakes/log_capture.h"
+#include "stream/config.h"
+#include "stream/encoder.h"
+
+namespace {
+
+stream::EnvLookup envOf(std::map<std::string, std::string> vars) {
+  return [vars = std::move(vars)](std::string_view name) {
+    auto it = vars.find(std::string(name));
+    return it == vars.end() ? std::string() : it->second;
+  };
+}
+
+TEST(StreamConfig, FromEnvironment) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string url, error;
+    int width, height, kbps;
+    std::string encoder;
+  };
+  const Case cases[] = {
+      {{}, "", "set YOUTUBE_STREAM_KEY (from YouTube Studio's Live Control Room) or STREAM_URL", 1280, 720, 4000, "libx264"},
+      {{{"YOUTUBE_STREAM_KEY", "abcd-1234"}}, "rtmp://a.rtmp.youtube.com/live2/abcd-1234", "", 1280, 720, 4000, "libx264"},
+      {{{"YOUTUBE_STREAM_KEY", "k"}, {"STREAM_URL", "rtmp://example.test/app/other"}},
+       "rtmp://example.test/app/other", "", 1280, 720, 4000, "libx264"},
+      {{{"YOUTUBE_STREAM_KEY", "k"}, {"STREAM_RESOLUTION", "1080p"}, {"STREAM_ENCODER", "h264_nvenc"}},
+       "rtmp://a.rtmp.youtube.com/live2/k", "", 1920, 1080, 6000, "h264_nvenc"},
+      {{{"YOUTUBE_STREAM_KEY", "k"}, {"STREAM_RESOLUTION", "4k"}}, "rtmp://a.rtmp.youtube.com/live2/k",
+       "STREAM_RESOLUTION must be 720p or 1080p, got \"4k\"", 1280, 720, 4000, "libx264"},
+  };
+  for (const auto& c : cases) {
+    auto [cfg, st] = stream::ConfigFromEnv(envOf(c.env));
+    EXPECT_EQ(st.ok() ? "" : st.error().message, c.error);
+    EXPECT_EQ(cfg.StreamURL, c.url);
+    EXPECT_EQ(cfg.Width, c.width);
+    EXPECT_EQ(cfg.Height, c.height);
+    EXPECT_EQ(cfg.VideoBitrateKbps, c.kbps);
+    EXPECT_EQ(cfg.Encoder, c.encoder);
+    EXPECT_EQ(cfg.FPS, 30);
+  }
+}
+
+TEST(StreamConfig, ValidateFirstFailureWins) {
+  auto cfg = stream::DefaultConfig();
+  EXPECT_EQ(cfg.validate().message(), "StreamURL is empty");
+  cfg.StreamURL = "rtmp://x/y/z";
+  EXPECT_TRUE(cfg.validate().ok());
+  EXPECT_EQ(cfg.frameSize(), 1280u * 720u * 4u);
+  auto bad = cfg;
+  bad.Width = 1279;
+  EXPECT_EQ(bad.validate().message(), "width and height must be positive and even, got 1279x720");
+  bad = cfg;
+  bad.Height = 0;
+  bad.FPS = 0;
+  EXPECT_EQ(bad.validate().message(), "width and height must be positive and even, got 1280x0");
+  bad = cfg;
+  bad.FPS = -1;
+  EXPECT_EQ(bad.validate().message(), "FPS must be positive, got -1");
+  bad = cfg;
+  bad.VideoBitrateKbps = 0;
+  EXPECT_EQ(bad.validate().message(), "VideoBitrateKbps must be positive, got 0");
+  bad = cfg;
+  bad.Encoder = "";
+  EXPECT_EQ(bad.validate().message(), "Encoder is empty");
+}
+
+TEST(StreamConfig, EncoderArguments) {
+  auto cfg = stream::DefaultConfig();
+  cfg.StreamURL = "rtmp://a.rtmp.youtube.com/live2/KEY";
+  const std::vector<std::string> want = {
+      "-hide_banner", "-loglevel", "warning", "-nostats", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", "1280x720",
+      "-r", "30", "-i", "pipe:0", "-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100",
+      "-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-b:v", "4000k", "-maxrate", "4000k",
+      "-bufsize", "8000k", "-g", "60", "-keyint_min", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k",
+      "-ar", "44100", "-shortest", "-rw_timeout", "10000000", "-f", "flv", "rtmp://a.rtmp.youtube.com/live2/KEY"};
+  EXPECT_EQ(stream::ffmpegArgs(cfg), want);
+
+  cfg.Encoder = "h264_vaapi";
+  cfg.FlipVertical = true;
+  auto args = stream::ffmpegArgs(cfg);
+  EXPECT_EQ(std::count(args.begin(), args.end(), "-preset"), 0);
+  EXPECT_EQ(std::count(args.begin(), args.end(), "-tune"), 0);
+  auto vf = std::find(args.begin(), args.end(), "-vf");
+  ASSERT_NE(vf, args.end());
+  EXPECT_EQ(*(vf + 1), "vflip");
+  EXPECT_LT(vf, std::find(args.begin(), args.end(), "-c:v"));
+}
+
+TEST(StreamConfig, SecretsOfTheUrlAreMasked) {
+  struct Case {
+    std::string key, url, line, want;
+  };
+  const Case cases[] = {
+      {"abcd-1234", "rtmp://a.rtmp.youtube.com/live2/abcd-1234",
+       "rtmp://a.rtmp.youtube.com/live2/abcd-1234: Connection refused",
+       "rtmp://a.rtmp.youtube.com/live2/****: Connection refused"},
+      // No key variable: the key inside STREAM_URL is still masked.
+      {"", "rtmp://ingest.example/app/s3cr3t-key", "rtmp://ingest.example/app/s3cr3t-key: I/O error",
+       "rtmp://ingest.example/app/****: I/O error"},
+      {"", "rtmps://bob:hunter2@ingest.example:443/app/stream?token=xyz&sig=q9",
+       "rtmps://bob:hunter2@ingest.example:443/app/stream?token=xyz&sig=q9 failed; password hunter2, sig q9",
+       "rtmps://****@ingest.example:443/app/****?**** failed; password ****, sig ****"},
+      {"", "rtmp://ingest.example/live/key123/", "opening rtmp://ingest.example/live/key123/",
+       "opening rtmp://ingest.example/live/****/"},
+  };
+  for (const auto& c : cases) {
+    stream::Config cfg;
+    cfg.StreamKey = c.key;
+    cfg.StreamURL = c.url;
+    EXPECT_EQ(stream::maskSecrets(c.line, stream::secretsOf(cfg)), c.want) << c.url;
+  }
+}
+
+TEST(StreamConfig, LineLoggerSplitsLinesAndMasks) {
+  fakes::LogCapture log;
+  {
+    stream::LineLogger lg("[ffmpeg] ", {"KEY42"});
+    lg.write("first line with KE");
+    lg.write("Y42\r\nsecond\nthi");
+    lg.write("rd KEY42 no newline");
+    lg.flush();
+    lg.flush();
+  }
+  auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("[ffmpeg] first line with ****\n"), std::string::npos);
+  EXPECT_NE(lines[1].find("[ffmpeg] second\n"), std::string::npos);
+  EXPECT_NE(lines[2].find("[ffmpeg] third **** no newline\n"), std::string::npos);
+  EXPECT_FALSE(log.contains("KEY42"));
+}
+
+TEST(StreamConfig, RunawayLineIsLoggedInPiecesWithoutLeakingTheKey) {
+  fakes::LogCapture log;
+  const std::string key = "SECRET-STREAM-KEY";
+  stream::LineLogger lg("[ffmpeg] ", {key});
+  std::string blob;
+  for (int i = 0; i < 3000; ++i) blob += "xx" + key + "yy";  // no line break at all
+  for (std::size_t i = 0; i < blob.size(); i += 777) lg.write(std::string_view(blob).substr(i, 777));
+  lg.flush();
+  EXPECT_GT(log.lines().size(), 1u);
+  EXPECT_FALSE(log.contains(key));
+  EXPECT_FALSE(log.contains("SECRET-STREAM"));
+}
+
+}  // namespace

@@ -109,6 +109,8 @@ base::Status youtubeLogin(const LoginRunOptions& opts) {
   if (!oauth)
     return base::makeError(
         "set YOUTUBE_CLIENT_ID and YOUTUBE_CLIENT_SECRET (a Desktop app OAuth client from the Google Cloud console)");
+  if (!opts.authURL.empty()) oauth->AuthURL = opts.authURL;
+  if (!opts.tokenURL.empty()) oauth->TokenURL = opts.tokenURL;
   std::ostream& out = opts.out ? *opts.out : std::cout;
   SecretServiceStore secretService;
   CredentialStore& store = opts.store ? *opts.store : secretService;

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 #include "base/clock.h"
 #include "base/result.h"
@@ -26,6 +27,7 @@ struct LoginRunOptions {
   std::ostream* out = &std::cout;   // where the run's messages go
   CredentialStore* store = nullptr;  // default: the Secret Service
   OpenBrowserFn openBrowser;         // default: chat::openBrowser
+  std::string authURL, tokenURL;     // empty: the defaults (YOUTUBE_AUTH_URL / YOUTUBE_TOKEN_URL)
   base::Duration timeout = std::chrono::minutes(5);
   std::stop_token stop;
 };

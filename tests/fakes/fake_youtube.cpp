@@ -185,6 +185,10 @@ void FakeYouTube::failNextPosts(std::vector<ServiceError> errors) {
   std::lock_guard lock(mu_);
   postErrors_ = std::move(errors);
 }
+void FakeYouTube::failNextTokenRequests(std::vector<ServiceError> errors) {
+  std::lock_guard lock(mu_);
+  tokenErrors_ = std::move(errors);
+}
 void FakeYouTube::addRefreshToken(std::string token) {
   std::lock_guard lock(mu_);
   refreshTokens_.push_back(std::move(token));
@@ -482,6 +486,12 @@ void FakeYouTube::serveToken(const httplib::Request& req, httplib::Response& res
   auto fail = [&](int status, const char* error, const char* description) {
     answerJson(res, status, {{"error", error}, {"error_description", description}});
   };
+  if (!tokenErrors_.empty()) {
+    const ServiceError e = tokenErrors_.front();
+    tokenErrors_.erase(tokenErrors_.begin());
+    answerJson(res, e.status, {{"error", e.reason}, {"error_description", e.message}});
+    return;
+  }
   if (grant == "authorization_code") {
     if (auto v = checkKeys(req.body, {"client_id", "client_secret", "code", "code_verifier", "grant_type", "redirect_uri"});
         !v.empty())

@@ -67,6 +67,8 @@ class FakeYouTube {
   void setDenyConsent(bool deny);        // the consent page answers error=access_denied
   void setOmitRefreshToken(bool omit);   // the code exchange gives no refresh token
   void failNextPosts(std::vector<ServiceError> errors);
+  // Token endpoint failures, answered as {"error": reason, "error_description": message}.
+  void failNextTokenRequests(std::vector<ServiceError> errors);
   // A refresh token the token endpoint accepts, as if from an earlier sign-in.
   void addRefreshToken(std::string token);
   // Every access token issued so far stops working (answers 401).
@@ -115,7 +117,7 @@ class FakeYouTube {
   std::map<std::string, Video> videos_;
   std::map<std::string, std::vector<ChatItem>> chats_;
   std::string pollingInterval_ = "2000";
-  std::vector<ServiceError> pollErrors_, lookupErrors_, postErrors_;
+  std::vector<ServiceError> pollErrors_, lookupErrors_, postErrors_, tokenErrors_;
   int pollDelayMs_ = 0;
   int polls_ = 0, lookups_ = 0, authorizes_ = 0, pkceOk_ = 0;
   std::vector<std::string> pageTokens_;

@@ -266,25 +266,17 @@ TEST(ChatReader, ErrorsBackOffUpToAMinuteAndResetAfterSuccess) {
   fakes::FakeYouTube yt;
   yt.addChat(kChat);
   yt.setPollingInterval("4000");
-  fakes::ServiceError busy{503, "backendError", "Backend Error"};
+  const fakes::ServiceError busy{503, "backendError", "Backend Error"}, ok{0, "", ""};
+  yt.failNextPolls({ok, busy, busy, busy, busy, busy, busy, busy, ok, ok, busy, ok});
   fakes::RecordingClock clock;
   chat::Client client(kKey, kChat, yt.baseURL(), &clock);
   Reading r(client);
-  ASSERT_TRUE(waitUntil([&] { return yt.pollCount() >= 2; }));
-  yt.failNextPolls({busy, busy, busy, busy, busy, busy, busy});
-  ASSERT_TRUE(waitUntil([&] { return yt.pollCount() >= 11; }));
-  yt.failNextPolls({busy});
-  ASSERT_TRUE(waitUntil([&] { return yt.pollCount() >= 14; }));
+  ASSERT_TRUE(waitUntil([&] { return clock.sleeps().size() >= 13; }));
   r.stop();
   auto sleeps = clock.sleeps();
-  // Find the first back-off and read the run from there.
-  auto it = std::find(sleeps.begin(), sleeps.end(), base::Duration(5s));
-  ASSERT_NE(it, sleeps.end());
-  std::vector<base::Duration> run(it, std::min(it + 9, sleeps.end()));
-  const std::vector<base::Duration> want = {5s, 10s, 20s, 40s, 60s, 60s, 60s, 4s, 4s};
-  EXPECT_EQ(run, want);
-  EXPECT_NE(std::find(it + 9, sleeps.end(), base::Duration(5s)), sleeps.end());  // back to 5 s after a success
-  EXPECT_EQ(std::find(it + 9, sleeps.end(), base::Duration(10s)), sleeps.end());
+  sleeps.resize(13);
+  const std::vector<base::Duration> want = {4s, 5s, 10s, 20s, 40s, 60s, 60s, 60s, 4s, 4s, 5s, 4s, 4s};
+  EXPECT_EQ(sleeps, want);
 }
 
 TEST(ChatReader, AFullQueueDropsMessagesWithoutWaiting) {

@@ -340,9 +340,12 @@ void FakeYouTube::serveRead(const httplib::Request& req, httplib::Response& res)
   ++polls_;
   pageTokens_.push_back(q.count("pageToken") ? q["pageToken"] : "");
   if (!pollErrors_.empty()) {
-    answerError(res, pollErrors_.front());
+    const ServiceError e = pollErrors_.front();
     pollErrors_.erase(pollErrors_.begin());
-    return;
+    if (e.status != 0) {
+      answerError(res, e);
+      return;
+    }
   }
   auto chat = chats_.find(q["liveChatId"]);
   if (chat == chats_.end()) {

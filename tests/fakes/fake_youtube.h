@@ -55,7 +55,8 @@ class FakeYouTube {
   void addMessages(const std::string& chatId, const std::vector<ChatItem>& items);
   // The "pollingIntervalMillis" of every answer, as raw JSON text (e.g. "500", "120000").
   void setPollingInterval(std::string json);
-  // Errors answered to the next chat reads / video lookups, in order.
+  // Errors answered to the next chat reads / video lookups, in order. For chat reads, an entry
+  // with status 0 stands for one ordinary answer.
   void failNextPolls(std::vector<ServiceError> errors);
   void failNextLookups(std::vector<ServiceError> errors);
   // Every chat read waits this long before answering (tests of cancellation).

@@ -121,6 +121,37 @@ TEST(Algae, BlockSummaryAnswersExactlyForEmptyRegions) {
   EXPECT_EQ(foodShare(p), 0);
 }
 
+// The summaries kept beside the values (bitmap, block counts) agree with the values after any
+// mix of writes and cleared squares, and the disc question never misses algae a probe could hit.
+TEST(Algae, SummariesFollowEveryWrite) {
+  base::Rng rng(34);
+  AlgaeMap m;
+  m.reset(203, 117);
+  for (int round = 0; round < 2000; ++round) {
+    const int x = rng.random(203), y = rng.random(117);
+    if (round % 7 == 0) m.clearRect(x - rng.random(20), y - rng.random(20), x + rng.random(20), y + rng.random(20));
+    else m.set(x, y, static_cast<std::uint8_t>(rng.random(4)));
+  }
+  std::size_t nz = 0;
+  for (int y = 0; y < 117; ++y)
+    for (int x = 0; x < 203; ++x) {
+      ASSERT_EQ(m.hasAlgae(x, y), m.read(x, y) > 0);
+      nz += m.read(x, y) > 0;
+    }
+  EXPECT_EQ(m.nonZero(), nz);
+  EXPECT_FALSE(m.hasAlgae(-1, 0));
+  EXPECT_FALSE(m.hasAlgae(203, 0));
+  for (int i = 0; i < 3000; ++i) {
+    const double cx = -30 + 260 * rng.U(), cy = -30 + 180 * rng.U(), r = 25 * rng.U();
+    if (m.mayHaveAlgaeInDisc(cx, cy, r)) continue;
+    // No probe into this disc may find algae.
+    for (int k = 0; k < 40; ++k) {
+      const double a = 2 * M_PI * rng.U(), d = r * rng.U();
+      ASSERT_FALSE(m.hasAlgae(static_cast<int>(cx + std::cos(a) * d), static_cast<int>(cy + std::sin(a) * d)));
+    }
+  }
+}
+
 TEST(Algae, FoodPatchFillsWaterAroundExistingAlgaeThenSeedsItsRim) {
   base::sharedRng().seed(33);
   Pond p;

@@ -5,33 +5,12 @@
 
 #include "base/random.h"
 #include "game/shell/game.h"
-#include "temp_dir.h"
+#include "game_fixture.h"
 
 using namespace std::chrono_literals;
 using platform::Key;
 
-class GameTest : public ::testing::Test {
- protected:
-  TempDir dir;
-  ScopedHome home{dir.path()};
-  base::FakeClock clock;
-  platform::FakeHost host;
-  std::unique_ptr<game::Game> g;
 
-  void SetUp() override {
-    auto created = game::Game::create(clock);
-    ASSERT_TRUE(created.ok());
-    g = std::move(*created);
-  }
-  void tick(int n = 1) {
-    for (int i = 0; i < n; ++i) {
-      host.mutableInput().beginTick();
-      ASSERT_TRUE(g->update(host).ok());
-      clock.advance(16ms);
-    }
-  }
-  void press(Key k, bool down) { host.mutableInput().setKey(k, down); }
-};
 
 TEST_F(GameTest, NewGameStartsARunInTheCentre) {
   EXPECT_GE(g->initRozirozu, 2);

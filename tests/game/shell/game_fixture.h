@@ -1,0 +1,52 @@
+#pragma once
+// A game built without a window: private data folder, fake clock, a host whose input the test
+// sets by hand.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "game/shell/game.h"
+#include "temp_dir.h"
+
+using namespace std::chrono_literals;
+using platform::Key;
+
+class GameTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  ScopedHome home{dir.path()};
+
+
+  base::FakeClock clock;
+  platform::FakeHost host;
+  std::unique_ptr<game::Game> g;
+
+  void SetUp() override {
+    auto created = game::Game::create(clock);
+    ASSERT_TRUE(created.ok());
+    g = std::move(*created);
+  }
+  // Runs n update ticks. Input changes made since the last tick arrive at the start of the
+  // next one, as the window loop delivers events after starting a tick.
+  void tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      host.mutableInput().beginTick();
+      for (auto& change : pending) change(host.mutableInput());
+      pending.clear();
+      ASSERT_TRUE(g->update(host).ok());
+      clock.advance(16ms);
+    }
+  }
+  void press(Key k, bool down) {
+    pending.push_back([=](platform::InputState& in) { in.setKey(k, down); });
+  }
+  void button(platform::MouseButton b, bool down) {
+    pending.push_back([=](platform::InputState& in) { in.setMouseButton(b, down); });
+  }
+  void mouse(int x, int y) {
+    pending.push_back([=](platform::InputState& in) { in.setMouse(x, y); });
+  }
+  std::vector<std::function<void(platform::InputState&)>> pending;
+};

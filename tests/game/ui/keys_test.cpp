@@ -1,0 +1,188 @@
+// The shortcut table and the pointer, driven through the game's update step.
+#include <gtest/gtest.h>
+
+#include "../shell/game_fixture.h"
+#include "base/log.h"
+#include "game/ui/input.h"
+
+using platform::MouseButton;
+
+class KeysTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    g->layout(1280, 800);
+    g->panelHidden = true;
+    g->speedLevel = 0;
+  }
+  // Holds a key for n ticks, then releases it for one.
+  void tap(Key k, int n = 1) {
+    press(k, true);
+    tick(n);
+    press(k, false);
+    tick();
+  }
+};
+
+TEST_F(KeysTest, PauseTogglesOncePerPress) {
+  tap(Key::P, 30);
+  EXPECT_TRUE(g->paused);
+  tap(Key::P);
+  EXPECT_FALSE(g->paused);
+}
+
+TEST_F(KeysTest, LettersWithAndWithoutControl) {
+  tap(Key::L);
+  EXPECT_TRUE(g->namesHidden);
+  EXPECT_EQ(g->statusMsg, "Names: hidden");
+  press(Key::ControlLeft, true);
+  tap(Key::L);
+  press(Key::ControlLeft, false);
+  EXPECT_TRUE(g->namesHidden);  // Ctrl+L loads instead
+
+  g->pond.carryingCapacity = 140;
+  tap(Key::Equal);
+  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  tap(Key::Equal);  // at the top: nothing changes
+  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  press(Key::ControlRight, true);
+  tap(Key::Equal);
+  press(Key::ControlRight, false);
+  EXPECT_EQ(g->textSize, 2);
+  EXPECT_EQ(g->pond.carryingCapacity, 150);
+
+  g->pond.carryingCapacity = 15;
+  tap(Key::ArrowDown);
+  EXPECT_EQ(g->pond.carryingCapacity, 10);
+  tap(Key::Minus);
+  EXPECT_EQ(g->pond.carryingCapacity, 10);
+  tap(Key::C);
+  EXPECT_EQ(g->statusMsg, "Chatter: Off");
+  tap(Key::T);
+  EXPECT_EQ(g->statusMsg, "Paint mode: On");
+}
+
+TEST_F(KeysTest, SpeedStopsAtBothEnds) {
+  tap(Key::ArrowLeft);
+  EXPECT_EQ(g->speedLevel, 0);
+  for (int i = 0; i < 12; ++i) tap(Key::ArrowRight);
+  EXPECT_EQ(g->speedLevel, 10);
+}
+
+TEST_F(KeysTest, ShiftNOpensThePromptAndEscapeLeavesFullscreen) {
+  press(Key::ShiftLeft, true);
+  tap(Key::N);
+  press(Key::ShiftLeft, false);
+  EXPECT_TRUE(g->showNewWorldPrompt);
+  press(Key::Y, true);
+  tick();
+  press(Key::Y, false);
+  EXPECT_EQ(g->statusMsg, "New world");
+
+  host.fullscreen = false;
+  tap(Key::F11);
+  EXPECT_TRUE(host.fullscreen);
+  tap(Key::Escape);
+  EXPECT_FALSE(host.fullscreen);
+}
+
+TEST_F(KeysTest, ClickAddsASwimletAndRightClickDropsFood) {
+  const int before = game::livingCount(g->pond);
+  mouse(600, 400);
+  button(MouseButton::Left, true);
+  tick(5);  // held: one creature, not five
+  button(MouseButton::Left, false);
+  tick();
+  EXPECT_EQ(game::livingCount(g->pond), before + 1);
+  const auto sprouts = g->pond.foodSprouts.size();
+  button(MouseButton::Right, true);
+  tick();
+  button(MouseButton::Right, false);
+  tick();
+  EXPECT_EQ(g->pond.foodSprouts.size(), sprouts + 1);
+}
+
+TEST_F(KeysTest, PaintModeAddsEveryTickAndFoodTwentyPixelsApart) {
+  tap(Key::T);
+  const int before = game::livingCount(g->pond);
+  mouse(600, 400);
+  button(MouseButton::Left, true);
+  tick(3);
+  button(MouseButton::Left, false);
+  tick();
+  EXPECT_EQ(game::livingCount(g->pond), before + 3);
+
+  const auto sprouts = g->pond.foodSprouts.size();
+  mouse(300, 300);
+  button(MouseButton::Right, true);
+  tick();  // the press plants
+  for (int x = 305; x <= 340; x += 5) {
+    mouse(x, 300);
+    tick();
+  }
+  button(MouseButton::Right, false);
+  tick();
+  EXPECT_EQ(g->pond.foodSprouts.size(), sprouts + 3);  // at 300, 320 and 340, none between
+}
+
+TEST_F(KeysTest, IslandModeWhilePausedDoesNothing) {
+  g->setPaused(true);
+  const int before = game::livingCount(g->pond);
+  press(Key::D, true);
+  mouse(600, 400);
+  button(MouseButton::Left, true);
+  tick();
+  button(MouseButton::Left, false);
+  press(Key::D, false);
+  tick();
+  g->setPaused(false);
+  tick();
+  EXPECT_EQ(game::livingCount(g->pond), before);
+}
+
+TEST(Input, VirtualKeysLastOneTickAfterThePress) {
+  game::Input in;
+  platform::InputState raw;
+  in.pressKey({Key::B});
+  EXPECT_FALSE(in.held(Key::B));
+  raw.beginTick();
+  in.update(raw);
+  EXPECT_TRUE(in.held(Key::B));
+  EXPECT_TRUE(in.justPressed(Key::B));
+  raw.beginTick();
+  in.update(raw);
+  EXPECT_FALSE(in.held(Key::B));
+}
+
+TEST(Input, TouchDrivesThePointerUnlessAControlOwnsIt) {
+  game::Input in;
+  platform::InputState raw;
+  auto claim = [](const game::TouchPoint& t) { return t.y > 700; };  // a bar along the bottom
+  raw.touchDown(1, 100, 750);
+  raw.beginTick();
+  in.update(raw, claim);
+  EXPECT_TRUE(in.usingTouch());
+  EXPECT_FALSE(in.down[0]);
+  raw.touchMove(1, 300, 300);  // slides into the pond: still the control's
+  raw.beginTick();
+  in.update(raw, claim);
+  EXPECT_FALSE(in.down[0]);
+  raw.touchDown(2, 50, 60);
+  raw.beginTick();
+  in.update(raw, claim);
+  EXPECT_TRUE(in.down[0]);
+  EXPECT_EQ(in.cursor(), std::make_pair(50, 60));
+  raw.touchUp(1);
+  raw.touchUp(2);
+  // After the fingers lift, the mouse reads idle until it moves.
+  raw.setMouseButton(platform::MouseButton::Left, true);
+  raw.beginTick();
+  in.update(raw, claim);
+  EXPECT_FALSE(in.down[0]);
+  EXPECT_TRUE(in.usingTouch());
+  raw.setMouse(5, 5);
+  raw.beginTick();
+  in.update(raw, claim);
+  EXPECT_FALSE(in.usingTouch());
+  EXPECT_TRUE(in.down[0]);
+}

@@ -363,9 +363,20 @@ SdlGraphics* begin(Graphics& g, const Image& target) {
   return sg;
 }
 
-void flushShapes(SdlGraphics* sg) {
+// Nothing to draw: a transparent colour only matters when it replaces pixels.
+bool invisible(Color c, Blend b) { return c.a == 0 && b != Blend::None; }
+
+SDL_BlendMode sdlBlend(Blend b) {
+  switch (b) {
+    case Blend::None: return SDL_BLENDMODE_NONE;
+    case Blend::Add: return SDL_BLENDMODE_ADD;
+    default: return SDL_BLENDMODE_BLEND;
+  }
+}
+
+void flushShapes(SdlGraphics* sg, Blend blend) {
   if (sg->verts.empty() || sg->indices.empty()) return;
-  SDL_SetRenderDrawBlendMode(sg->renderer(), SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(sg->renderer(), sdlBlend(blend));
   SDL_RenderGeometry(sg->renderer(), nullptr, sg->verts.data(), static_cast<int>(sg->verts.size()),
                      sg->indices.data(), static_cast<int>(sg->indices.size()));
 }
@@ -392,7 +403,7 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   SdlGraphics* sg = asSdl(*g_);
   if (sg == nullptr || !(w > 0) || !(h > 0) || !sg->bindTarget(target_)) return;
   SDL_Renderer* r = sg->renderer();
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawBlendMode(r, sdlBlend(shapeBlend_));
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_FRect rect{x, y, w, h};
   SDL_RenderFillRectF(r, &rect);
@@ -444,7 +455,7 @@ void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, s
 }
 
 void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
-  if (!(r > 0) || c.a == 0) return;
+  if (!(r > 0) || invisible(c, shapeBlend_)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
@@ -480,38 +491,38 @@ void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
       for (int i = 0; i < n; ++i) mesh.tri(center, out0 + i, out0 + (i + 1) % n);
     }
   }
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, bool antialias) {
-  if (!(r > 0) || !(width > 0) || c.a == 0) return;
+  if (!(r > 0) || !(width > 0) || invisible(c, shapeBlend_)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, circlePoints(cx, cy, r, circleSegments(r + width / 2)), true, width, c, antialias);
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias) {
-  if (!(w >= 0) || !(h >= 0) || !(width > 0) || c.a == 0) return;
+  if (!(w >= 0) || !(h >= 0) || !(width > 0) || invisible(c, shapeBlend_)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true), true, width, c, antialias);
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias) {
-  if (!(width > 0) || c.a == 0) return;
+  if (!(width > 0) || invisible(c, shapeBlend_)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x0, y0}, {x1, y1}}, false), false, width, c, antialias);
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias) {
-  if (!(r > 0) || !(width > 0) || c.a == 0 || !std::isfinite(a0) || !std::isfinite(a1)) return;
+  if (!(r > 0) || !(width > 0) || invisible(c, shapeBlend_) || !std::isfinite(a0) || !std::isfinite(a1)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
@@ -520,11 +531,11 @@ void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float wi
   } else {
     strokePolyline(mesh, arcPoints(cx, cy, r, a0, a1), false, width, c, antialias);
   }
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
-  if (c.a == 0) return;
+  if (invisible(c, shapeBlend_)) return;
   std::vector<std::vector<Vec>> contours;
   for (const auto& pts : p.contours()) {
     auto clean = cleanPoints(pts, true);
@@ -536,11 +547,11 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
   Mesh mesh{sg->verts, sg->indices};
   fillContours(mesh, contours, rule, sdlColor(c));
   if (antialias) featherContours(mesh, contours, rule, c);
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
-  if (!(width > 0) || c.a == 0) return;
+  if (!(width > 0) || invisible(c, shapeBlend_)) return;
   SdlGraphics* sg = begin(*g_, target_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
@@ -549,7 +560,7 @@ void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
     const bool closed = p.closed()[i];
     strokePolyline(mesh, cleanPoints(cs[i], closed), closed, width, c, antialias);
   }
-  flushShapes(sg);
+  flushShapes(sg, shapeBlend_);
 }
 
 }  // namespace platform

@@ -103,7 +103,8 @@ class Path {
   std::vector<bool> closed_;
 };
 
-// Draws on one image. Cheap to make; holds no state between calls except the target.
+// Draws on one image. Cheap to make; holds no state between calls except the target and the
+// shape blend.
 class Canvas {
  public:
   Canvas(Graphics& g, Image target) : g_(&g), target_(std::move(target)) {}
@@ -111,6 +112,13 @@ class Canvas {
   int height() const { return target_.height(); }
   const Image& target() const { return target_; }
   Graphics& graphics() const { return *g_; }
+
+  // How shapes and fillRect meet the target: Alpha blends (the default). None writes the
+  // shape's pixels as they are, soft edges included: use it to build sprites or atlases on a
+  // transparent image, since blending onto transparent pixels darkens the soft edges (the
+  // renderer blends straight alpha as if the target were opaque). Add adds.
+  void setShapeBlend(Blend b) { shapeBlend_ = b; }
+  Blend shapeBlend() const { return shapeBlend_; }
 
   void clear(Color c = {0, 0, 0, 0});
   void fillRect(float x, float y, float w, float h, Color c);
@@ -130,6 +138,7 @@ class Canvas {
  private:
   Graphics* g_;
   Image target_;
+  Blend shapeBlend_ = Blend::Alpha;
 };
 
 // Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for

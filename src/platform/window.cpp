@@ -272,7 +272,7 @@ class Loop {
     if (r == nullptr) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (r == nullptr) return base::makeError(std::string("cannot create a renderer: ") + SDL_GetError());
     graphics_ = std::make_unique<SdlGraphics>(r, nullptr);
-    base::logf("Renderer: %s", graphics_->rendererName());
+    base::debugf("Renderer: %s", graphics_->rendererName());
     host_ = std::make_unique<LoopHost>(window_, graphics_.get());
     SDL_ShowWindow(window_);
     SDL_StartTextInput();

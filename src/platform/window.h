@@ -20,7 +20,8 @@ class Host {
  public:
   virtual ~Host() = default;
   virtual const InputState& input() const = 0;
-  // Null when there is no renderer (headless tests).
+  // Null when there is no renderer (headless tests). Valid while the loop runs; images made
+  // from it stop drawing (without crashing) once the loop has ended.
   virtual Graphics* graphics() = 0;
   virtual double actualFPS() const = 0;
   virtual double actualTPS() const = 0;

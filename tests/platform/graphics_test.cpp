@@ -299,6 +299,32 @@ TEST_F(Offscreen, AntialiasedCircleHasSolidCentreAndSoftEdge) {
   }
 }
 
+TEST_F(Offscreen, ShapeBlendNoneKeepsSoftEdgesFullColourOnTransparentImages) {
+  // Blending onto transparent pixels darkens soft edges; writing them as they are does not.
+  for (Blend b : {Blend::Alpha, Blend::None}) {
+    Image img = image(24, 24);
+    Canvas cv(*g_, img);
+    cv.setShapeBlend(b);
+    cv.fillCircle(12, 12, 8, Color{255, 0, 0, 255});
+    Pixels px = read(img);
+    int soft = 0, fullRed = 0;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const Color c = px.at(x, y);
+        if (c.a > 20 && c.a < 235) {
+          ++soft;
+          fullRed += c.r == 255;
+        }
+      }
+    EXPECT_GT(soft, 10);
+    if (b == Blend::None) {
+      EXPECT_EQ(fullRed, soft);
+    } else {
+      EXPECT_LT(fullRed, soft);
+    }
+  }
+}
+
 TEST_F(Offscreen, FillPathHandlesConcaveShapesAndFillRules) {
   const Color c{0, 200, 0, 255};
   // A U shape: the notch between the arms stays empty.

@@ -1,11 +1,13 @@
 #include "game/shell/startup_hooks.h"
 
+#include "chat/login_run.h"
 #include "game/shell/game.h"
+#include "platform/icons.h"
 
 namespace game {
 
-base::Status runYoutubeLogin() { return base::makeError("sign-in is not available in this build"); }
-std::vector<platform::PixelsRGBA> windowIcons() { return {}; }
+base::Status runYoutubeLogin() { return chat::youtubeLogin(); }
+std::vector<platform::PixelsRGBA> windowIcons() { return platform::loadWindowIcons(); }
 void enableAutoMode(Game& /*game*/) {}
 void setTitleCardClock(Game& /*game*/) {}
 base::Status enableStreaming(Game& /*game*/) { return base::makeError("streaming is not available in this build"); }

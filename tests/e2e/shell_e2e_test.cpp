@@ -72,8 +72,10 @@ TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
 TEST_F(WindowedGame, SecondInterruptExitsAtOnceWithStatusOne) {
   GameProcess game(home.path(), x.display(), {});
   ASSERT_FALSE(game.windowId(30s).empty());
+  // Two interrupts sent at once would merge into one pending signal; an interrupt and a
+  // terminate stay two, and are taken in that order.
   game.signal(SIGINT);
-  game.signal(SIGINT);
+  game.signal(SIGTERM);
   EXPECT_EQ(game.waitExit(20s), 1);
   EXPECT_NE(game.log().find("Forced exit"), std::string::npos);
 }

@@ -363,6 +363,15 @@ SdlGraphics* begin(Graphics& g, const Image& target) {
   return sg;
 }
 
+// Positions the rasterisers handle safely: finite and far from integer overflow.
+bool sane(const SDL_Vertex* v, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const float x = v[i].position.x, y = v[i].position.y;
+    if (!(std::fabs(x) <= 1e6f) || !(std::fabs(y) <= 1e6f)) return false;
+  }
+  return true;
+}
+
 // Nothing to draw: a transparent colour only matters when it replaces pixels.
 bool invisible(Color c, Blend b) { return c.a == 0 && b != Blend::None; }
 
@@ -375,7 +384,7 @@ SDL_BlendMode sdlBlend(Blend b) {
 }
 
 void flushShapes(SdlGraphics* sg, Blend blend) {
-  if (sg->verts.empty() || sg->indices.empty()) return;
+  if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
   SDL_SetRenderDrawBlendMode(sg->renderer(), sdlBlend(blend));
   SDL_RenderGeometry(sg->renderer(), nullptr, sg->verts.data(), static_cast<int>(sg->verts.size()),
                      sg->indices.data(), static_cast<int>(sg->indices.size()));
@@ -401,7 +410,12 @@ void Canvas::clear(Color c) {
 
 void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   SdlGraphics* sg = asSdl(*g_);
-  if (sg == nullptr || !(w > 0) || !(h > 0) || !sg->bindTarget(target_)) return;
+  if (sg == nullptr || !(w > 0) || !(h > 0) || !std::isfinite(x) || !std::isfinite(y)) return;
+  // Keep to the target (plus a margin) so that huge rectangles stay in the rasterisers' range.
+  const float x0 = std::max(x, -1.0f), y0 = std::max(y, -1.0f);
+  const float x1 = std::min(x + w, width() + 1.0f), y1 = std::min(y + h, height() + 1.0f);
+  if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_)) return;
+  x = x0, y = y0, w = x1 - x0, h = y1 - y0;
   SDL_Renderer* r = sg->renderer();
   SDL_SetRenderDrawBlendMode(r, sdlBlend(shapeBlend_));
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
@@ -428,6 +442,7 @@ void Canvas::drawImage(const Image& img, const Affine& m, ColorScale scale, Filt
       {SDL_FPoint{p3.x, p3.y}, col, SDL_FPoint{u0, v1}},
   };
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  if (!sane(v, 4)) return;
   sg->setScaleMode(h.tex, filter);
   SDL_RenderGeometry(sg->renderer(), h.tex, v, 4, idx, 6);
 }
@@ -450,6 +465,7 @@ void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, s
   const std::size_t ni = indices.size() - indices.size() % 3;
   for (std::size_t i = 0; i < ni; ++i)
     if (indices[i] < 0 || indices[i] >= nv) return;  // a bad batch draws nothing
+  if (!sane(sg->verts.data(), sg->verts.size())) return;
   sg->setScaleMode(h.tex, filter);
   SDL_RenderGeometry(sg->renderer(), h.tex, sg->verts.data(), nv, indices.data(), static_cast<int>(ni));
 }

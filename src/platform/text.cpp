@@ -152,7 +152,7 @@ class FontImpl final : public Font {
   }
 
   void draw(Canvas& canvas, std::string_view s, float x, float y, Color c, double size) override {
-    if (c.a == 0 || !(size > 0) || size > kMaxDrawSize || !std::isfinite(x) || !std::isfinite(y)) return;
+    if (c.a == 0 || !(size > 0) || size > kMaxDrawSize || !(std::fabs(x) < 1e6f) || !(std::fabs(y) < 1e6f)) return;
     SdlGraphics* sg = asSdl(canvas.graphics());
     if (sg == nullptr || !sg->core()->alive) return;
     const double scale = size / upem_;

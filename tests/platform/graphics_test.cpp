@@ -415,6 +415,32 @@ TEST_F(Offscreen, StrokesCoverTheirOutlineOnly) {
   EXPECT_EQ(px.alpha(10, 60), 0);
 }
 
+TEST_F(Offscreen, NonsenseCoordinatesNeverCrash) {
+  Image img = image(16, 16);
+  Canvas cv(*g_, img);
+  const float nan = std::nanf(""), inf = INFINITY;
+  const Color c{255, 255, 255, 255};
+  for (float v : {nan, inf, -inf, 3e9f, -3e9f}) {
+    cv.fillRect(v, 0, 10, 10, c);
+    cv.fillRect(0, 0, v, v, c);
+    cv.fillCircle(v, 8, 4, c);
+    cv.fillCircle(8, 8, v, c);
+    cv.strokeCircle(8, v, 4, 2, c);
+    cv.strokeLine(0, 0, v, v, 2, c);
+    cv.strokeArc(8, 8, 4, 0, v, 1, c);
+    cv.strokeRect(v, 0, 4, 4, 1, c);
+    Path p;
+    p.moveTo(0, 0);
+    p.lineTo(v, 5);
+    p.lineTo(5, v);
+    cv.fillPath(p, c);
+    cv.strokePath(p, 2, c);
+    cv.drawImage(img.sub(Rect{0, 0, 0, 0}), Affine{}.translate(v, 0));
+  }
+  cv.fillRect(-1e9f, -1e9f, 2e9f, 2e9f, c);  // covers the image, clipped first
+  EXPECT_EQ(read(img).count(), 16 * 16);
+}
+
 TEST(Png, EncodeDecodeRoundTripAndBadInput) {
   PixelsRGBA in;
   in.width = 3;

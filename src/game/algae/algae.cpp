@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include <cstring>
+
 #include "base/random.h"
+#include "game/world/draws.h"
 
 namespace game {
 namespace {
@@ -59,8 +62,8 @@ void localGrowth(Pond& p, int x, int y, int n) {
   base::Rng& rng = base::sharedRng();
   const int w = p.worldMap.width();
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int dy = rng.random(3);
-    const int dx = rng.random(3);
+    const int dy = drawBelow<3>(rng);
+    const int dx = drawBelow<3>(rng);
     if (dx == 1 && dy == 1) continue;
     const int nx = x + dx - 1, ny = y + dy - 1;
     if (p.worldMap.read(nx, ny) == 0) {
@@ -70,18 +73,69 @@ void localGrowth(Pond& p, int x, int y, int n) {
   }
 }
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+
+// 0x01 in every byte of v that equals 1, 0x00 elsewhere (exact, no false positives).
+inline std::uint64_t growingBytes(std::uint64_t v) {
+  const std::uint64_t t = v ^ kOnes;  // bytes equal to 1 become 0
+  return (~(((t & kLow7) + kLow7) | t | kLow7)) >> 7;
+}
+
+// col[x] += (row[x] == 1) for every x, or -= when `remove`. The counts stay within 0..7, so
+// eight bytes can be added as one word without carries between them.
+void countRow(std::uint8_t* col, const std::uint8_t* row, int w, bool remove) {
+  int x = 0;
+  for (; x + 8 <= w; x += 8) {
+    std::uint64_t v, c;
+    std::memcpy(&v, row + x, 8);
+    const std::uint64_t g = growingBytes(v);
+    if (!g) continue;
+    std::memcpy(&c, col + x, 8);
+    c = remove ? c - g : c + g;
+    std::memcpy(col + x, &c, 8);
+  }
+  for (; x < w; ++x)
+    if (row[x] == 1) col[x] = static_cast<std::uint8_t>(remove ? col[x] - 1 : col[x] + 1);
+}
+
+}  // namespace
+
 void growPlants(Pond& p) {
   p.plantChanges.clear();
-  buildPlantSums(p);
   const int w = p.worldMap.width();
   const int h = p.worldMap.height();
-  const auto vals = p.worldMap.values();
+  if (w <= 0 || h <= 0) return;
+  const std::uint8_t* m = p.worldMap.values().data();
+  // The number of growing pixels in each column over the rows y-3 .. y+3 (those inside the
+  // world), padded with three empty columns on each side: the 7 x 7 count around (x, y) is
+  // the sum of seven neighbouring entries, the same count plantsAround reads from the
+  // summed-area table, at a fraction of the memory traffic.
+  static thread_local std::vector<std::uint8_t> window;
+  window.assign(static_cast<std::size_t>(w) + 6, 0);
+  std::uint8_t* col = window.data() + 3;
+  for (int y = 0; y <= 3 && y < h; ++y) countRow(col, m + static_cast<std::size_t>(y) * w, w, false);
   for (int y = 0; y < h; ++y) {
-    const std::uint8_t* row = vals.data() + static_cast<std::size_t>(y) * w;
-    for (int x = 0; x < w; ++x) {
-      if (row[x] != 1) continue;
-      localGrowth(p, x, y, plantsAround(p, x, y, 3) - 1);
+    const std::uint8_t* row = m + static_cast<std::size_t>(y) * w;
+    auto visit = [&](int x) {
+      const std::uint8_t* c = col + x - 3;
+      const int n = c[0] + c[1] + c[2] + c[3] + c[4] + c[5] + c[6] - 1;
+      localGrowth(p, x, y, n);
+    };
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+      std::uint64_t v;
+      std::memcpy(&v, row + x, 8);
+      if (!growingBytes(v)) continue;
+      for (int k = 0; k < 8; ++k)
+        if (row[x + k] == 1) visit(x + k);
     }
+    for (; x < w; ++x)
+      if (row[x] == 1) visit(x);
+    if (y + 4 < h) countRow(col, m + static_cast<std::size_t>(y + 4) * w, w, false);
+    if (y - 3 >= 0) countRow(col, m + static_cast<std::size_t>(y - 3) * w, w, true);
   }
   const bool anyLand = !p.landMask.empty();
   for (const PlantChange& c : p.plantChanges) {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/log.h"
+#include "base/mathutil.h"
+#include "game/world/draws.h"
 
 namespace game {
 
@@ -82,8 +84,8 @@ double calculateSurvivalScore(const Swimlet& s, base::Rng& rng) {
 }
 
 int breedCell(Swimlet& s, int column, int row, base::Rng& rng) {
-  const int dx = rng.random(3);
-  const int dy = rng.random(3);
+  const int dx = drawBelow<3>(rng);
+  const int dy = drawBelow<3>(rng);
   if (dx == 1 && dy == 1) return -1;
   const int tc = column + dx - 1, tr = row + dy - 1;
   if (tc < 0 || tc >= kGridCols || tr < 0 || tr >= kGridRows) return -1;
@@ -197,68 +199,121 @@ void breedRozirozu(Pond& p) {
 }
 
 void spreadRozirozu(Pond& p) {
-  struct Body {
-    Swimlet* b;
-    double r, x, y;
-    double cx, cy;
+  // The bodies in columns, reused between steps (the pond is only stepped by the game loop).
+  struct Bodies {
+    std::vector<Swimlet*> who;
+    std::vector<double> cx, cy, r, px, py;
+    std::vector<int> bucketStart, order, bucketOf, candidates;
   };
-  // Reused between steps; the pond is only stepped by the game loop.
-  static thread_local std::vector<Body> bodies;
-  bodies.clear();
+  static thread_local Bodies b;
+  b.who.clear();
+  b.cx.clear();
+  b.cy.clear();
+  b.r.clear();
   for (int i = 0; i < p.numRozirozu; ++i) {
     Swimlet* s = p.rozirozu[i].get();
     if (!s || !s->isAlive || s->boidActive) continue;
-    bodies.push_back(Body{s, s->bodyRadius(), 0, 0, s->cx, s->cy});
+    b.who.push_back(s);
+    b.cx.push_back(s->cx);
+    b.cy.push_back(s->cy);
+    b.r.push_back(s->bodyRadius());
   }
+  const std::size_t n = b.who.size();
+  b.px.assign(n, 0);
+  b.py.assign(n, 0);
   const double W = p.worldWidth, H = p.worldHeight;
   const double halfW = W / 2, halfH = H / 2;
   base::Rng& rng = base::sharedRng();
-  const std::size_t n = bodies.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Body& bp = bodies[i];
-    for (std::size_t j = i + 1; j < n; ++j) {
-      Body& bq = bodies[j];
-      double dx = bq.cx - bp.cx, dy = bq.cy - bp.cy;
-      if (dx > halfW) dx -= W;
-      else if (dx < -halfW) dx += W;
-      if (dy > halfH) dy -= H;
-      else if (dy < -halfH) dy += H;
-      const double R = bp.r + bq.r;
-      if (std::abs(dx) >= R || std::abs(dy) >= R) continue;
-      const double d = std::sqrt(dx * dx + dy * dy);
-      if (R - d <= 0) continue;
-      double ux, uy;
-      if (d < 0.01) {
-        const double ang = 2 * M_PI * rng.U();
-        ux = std::cos(ang);
-        uy = std::sin(ang);
-      } else {
-        ux = dx / d;
-        uy = dy / d;
-      }
-      const double amount = std::min((R - d) * 0.1 * 0.5, 0.4);
-      bp.x -= ux * amount;
-      bp.y -= uy * amount;
-      bq.x += ux * amount;
-      bq.y += uy * amount;
+  const double* cx = b.cx.data();
+  const double* cy = b.cy.data();
+  const double* rr = b.r.data();
+
+  auto pair = [&](std::size_t i, std::size_t j) {
+    double dx = cx[j] - cx[i], dy = cy[j] - cy[i];
+    if (dx > halfW) dx -= W;
+    else if (dx < -halfW) dx += W;
+    if (dy > halfH) dy -= H;
+    else if (dy < -halfH) dy += H;
+    const double R = rr[i] + rr[j];
+    if (std::abs(dx) >= R || std::abs(dy) >= R) return;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (R - d <= 0) return;
+    double ux, uy;
+    if (d < 0.01) {
+      const double ang = 2 * M_PI * drawU(rng);
+      ux = std::cos(ang);
+      uy = std::sin(ang);
+    } else {
+      ux = dx / d;
+      uy = dy / d;
+    }
+    const double amount = std::min((R - d) * 0.1 * 0.5, 0.4);
+    b.px[i] -= ux * amount;
+    b.py[i] -= uy * amount;
+    b.px[j] += ux * amount;
+    b.py[j] += uy * amount;
+  };
+
+  // Only pairs closer than the sum of their radii in both directions push each other. Buckets
+  // at least as wide as the largest such sum find every such pair among the 3 x 3 buckets
+  // around a body (across the world's edges); the pairs are then taken in the same order as a
+  // walk over all pairs, so the pushes and random draws are exactly those of that walk.
+  double maxR = 0;
+  for (std::size_t i = 0; i < n; ++i) maxR = std::max(maxR, rr[i]);
+  const double cellSize = 2 * maxR + 1;
+  const int nx = std::isfinite(cellSize) ? static_cast<int>(std::min(W / cellSize, 4096.0)) : 0;
+  const int ny = std::isfinite(cellSize) ? static_cast<int>(std::min(H / cellSize, 4096.0)) : 0;
+  if (n < 24 || nx < 3 || ny < 3) {
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) pair(i, j);
+  } else {
+    const int buckets = nx * ny;
+    b.bucketStart.assign(static_cast<std::size_t>(buckets) + 1, 0);
+    b.bucketOf.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const int bx = std::min(nx - 1, static_cast<int>(base::posModF(cx[i], W) * nx / W));
+      const int by = std::min(ny - 1, static_cast<int>(base::posModF(cy[i], H) * ny / H));
+      b.bucketOf[i] = by * nx + bx;
+      ++b.bucketStart[b.bucketOf[i] + 1];
+    }
+    for (int k = 0; k < buckets; ++k) b.bucketStart[k + 1] += b.bucketStart[k];
+    b.order.resize(n);
+    {
+      std::vector<int>& fillPos = b.candidates;
+      fillPos.assign(b.bucketStart.begin(), b.bucketStart.end() - 1);
+      for (std::size_t i = 0; i < n; ++i) b.order[fillPos[b.bucketOf[i]]++] = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const int bx = b.bucketOf[i] % nx, by = b.bucketOf[i] / nx;
+      b.candidates.clear();
+      for (int oy = -1; oy <= 1; ++oy)
+        for (int ox = -1; ox <= 1; ++ox) {
+          const int k = base::posMod(by + oy, ny) * nx + base::posMod(bx + ox, nx);
+          for (int e = b.bucketStart[k]; e < b.bucketStart[k + 1]; ++e)
+            if (static_cast<std::size_t>(b.order[e]) > i) b.candidates.push_back(b.order[e]);
+        }
+      std::sort(b.candidates.begin(), b.candidates.end());
+      for (int j : b.candidates) pair(i, static_cast<std::size_t>(j));
     }
   }
-  for (Body& body : bodies) {
-    if (body.x == 0 && body.y == 0) continue;
-    const double len = std::sqrt(body.x * body.x + body.y * body.y);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    double pushX = b.px[i], pushY = b.py[i];
+    if (pushX == 0 && pushY == 0) continue;
+    const double len = std::sqrt(pushX * pushX + pushY * pushY);
     if (len > 0.4) {
-      body.x *= 0.4 / len;
-      body.y *= 0.4 / len;
+      pushX *= 0.4 / len;
+      pushY *= 0.4 / len;
     }
-    Swimlet& s = *body.b;
-    double nx = std::fmod(s.x + body.x + W, W);
-    double ny = std::fmod(s.y + body.y + H, H);
-    if (nx < 0) nx += W;  // an anchor far outside the world still lands inside
-    if (ny < 0) ny += H;
-    if (nx >= W) nx = 0;
-    if (ny >= H) ny = 0;
-    s.x = nx;
-    s.y = ny;
+    Swimlet& s = *b.who[i];
+    double nxp = std::fmod(s.x + pushX + W, W);
+    double nyp = std::fmod(s.y + pushY + H, H);
+    if (nxp < 0) nxp += W;  // an anchor far outside the world still lands inside
+    if (nyp < 0) nyp += H;
+    if (nxp >= W) nxp = 0;
+    if (nyp >= H) nyp = 0;
+    s.x = nxp;
+    s.y = nyp;
     s.positionCells();
   }
 }

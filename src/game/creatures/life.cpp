@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/angles.h"
 #include "base/mathutil.h"
 #include "base/random.h"
 #include "game/creatures/breeding.h"
+#include "game/world/draws.h"
 
 namespace game {
 namespace {
@@ -36,24 +38,18 @@ double feedCell(Pond& p, const Cell& c) {
   const int cy = truncClamped(c.y);
   bool found = false;
   for (int attempt = 0; attempt < 20 && !found; ++attempt) {
-    const int dirY = rng.random(3);
-    const int dirX = rng.random(3);
-    const double uY = rng.U();
-    const double uX = rng.U();
+    const int dirY = drawBelow<3>(rng);
+    const int dirX = drawBelow<3>(rng);
+    const double uY = drawU(rng);
+    const double uX = drawU(rng);
     const int px = cx + (dirX - 1) * truncClamped(uX * c.size);
     const int py = cy + (dirY - 1) * truncClamped(uY * c.size);
-    found = p.worldMap.read(px, py) >= 1;
+    found = p.worldMap.hasAlgae(px, py);
   }
   if (!found) return 0;
   // Clear the square of side 2h-1 centred on the mouth, clipped to the world.
-  const long long h = truncClamped(c.maxSize) / 2;
-  const long long w = p.worldMap.width(), ht = p.worldMap.height();
-  const long long x0 = std::max<long long>(cx + 1 - h, 0), x1 = std::min<long long>(cx + h - 1, w - 1);
-  const long long y0 = std::max<long long>(cy + 1 - h, 0), y1 = std::min<long long>(cy + h - 1, ht - 1);
-  for (long long y = y0; y <= y1; ++y)
-    for (long long x = x0; x <= x1; ++x)
-      if (p.worldMap.read(static_cast<int>(x), static_cast<int>(y)) != 0)
-        p.worldMap.set(static_cast<int>(x), static_cast<int>(y), 0);
+  const int h = truncClamped(c.maxSize) / 2;
+  p.worldMap.clearRect(cx + 1 - h, cy + 1 - h, cx + h - 1, cy + h - 1);
   return 0.1;
 }
 
@@ -67,25 +63,20 @@ double feedSwimlet(Pond& p, Swimlet& s) {
 
 double lookCell(const Pond& p, const Cell& c) {
   base::Rng& rng = base::sharedRng();
-  const double reach = std::abs(c.eyeRange);
   // When no algae lies anywhere within reach, no probe can succeed: draw the same numbers
   // without the trigonometry.
-  if (!p.worldMap.mayHaveAlgae(truncClamped(c.x - reach) - 1, truncClamped(c.y - reach) - 1,
-                               truncClamped(c.x + reach) + 1, truncClamped(c.y + reach) + 1)) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-      rng.next();
-      rng.next();
-    }
+  if (!p.worldMap.mayHaveAlgaeInDisc(c.x, c.y, std::abs(c.eyeRange))) {
+    for (int attempt = 0; attempt < 100; ++attempt) rng.next();
     return kNoHeading;
   }
   const auto& sight = p.hooks.sightBlocked;
   for (int attempt = 0; attempt < 50; ++attempt) {
-    const double a = 360 * rng.U();
-    const double d = rng.U() * c.eyeRange;
+    const double a = 360 * drawU(rng);
+    const double d = drawU(rng) * c.eyeRange;
     const double rad = a * kDegToRad;
     const int px = truncClamped(std::cos(rad) * d + c.x);
     const int py = truncClamped(std::sin(rad) * d + c.y);
-    if (p.worldMap.read(px, py) > 0) {
+    if (p.worldMap.hasAlgae(px, py)) {
       if (!sight || !sight(c.x, c.y, px, py)) return a;
     }
   }
@@ -101,18 +92,41 @@ double swimletHunts(const Pond& p, Swimlet& s) {
       const double h = lookCell(p, c);
       if (h != kNoHeading) return h;
     }
-    if (rng.U() < 0.001) result = 360 * rng.U();
+    if (drawU(rng) < 0.001) result = 360 * drawU(rng);
   }
   return result;
 }
 
+namespace {
+
+// The direction of a leg's push; legs of one body mostly share their angle, so the last one
+// is remembered.
+struct LegDirection {
+  double angle = std::numeric_limits<double>::quiet_NaN();
+  double cos = 0, sin = 0;
+  void set(double a) {
+    if (a == angle) return;
+    angle = a;
+    const double rad = a * kDegToRad;
+    cos = std::cos(rad);
+    sin = std::sin(rad);
+  }
+};
+
+void push(const Pond& p, Swimlet& s, const Cell& leg, const LegDirection& dir) {
+  const double u = drawU(base::sharedRng());
+  const double stroke = leg.legLength * (1 - 0.5 * u);
+  s.x = wrapCoord(s.x + dir.cos * stroke, p.worldWidth);
+  s.y = wrapCoord(s.y + dir.sin * stroke, p.worldHeight);
+}
+
+}  // namespace
+
 void moveCell(const Pond& p, Swimlet& s, const Cell& leg) {
   if (s.boidActive) return;
-  const double u = base::sharedRng().U();
-  const double stroke = leg.legLength * (1 - 0.5 * u);
-  const double rad = leg.legAngle * kDegToRad;
-  s.x = wrapCoord(s.x + std::cos(rad) * stroke, p.worldWidth);
-  s.y = wrapCoord(s.y + std::sin(rad) * stroke, p.worldHeight);
+  LegDirection dir;
+  dir.set(leg.legAngle);
+  push(p, s, leg, dir);
 }
 
 void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
@@ -120,6 +134,7 @@ void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
   s.age += 1;
   base::Rng& rng = base::sharedRng();
   const bool turn = heading != kNoHeading && !s.boidActive;
+  LegDirection dir;
   // Index loop: a breeder may add a cell while the body is walked; a cell added in a later
   // slot is visited in this same pass, one added in an earlier slot shifts the current one.
   for (int k = 0; k < s.cellCount(); ++k) {
@@ -129,7 +144,10 @@ void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
     if (c.size < 1) s.isAlive = false;
     if (c.cellType == kLeg) {
       if (turn) c.legAngle = base::turnToward(c.legAngle, heading, 30);
-      moveCell(p, s, c);
+      if (!s.boidActive) {
+        dir.set(c.legAngle);
+        push(p, s, c, dir);
+      }
     } else if (c.cellType == kBreeder) {
       const int slot = s.slots()[k];
       const int grown = breedCell(s, slot % kGridCols, slot / kGridCols, rng);

@@ -75,7 +75,8 @@ void Swimlet::positionCells() {
 double Swimlet::bodyRadius() const {
   double r = 0;
   for (const Cell& c : cells_) {
-    const double d = std::hypot(c.x - cx, c.y - cy) + 0.5 * c.size;
+    const double dx = c.x - cx, dy = c.y - cy;
+    const double d = std::sqrt(dx * dx + dy * dy) + 0.5 * c.size;
     if (d > r) r = d;
   }
   return r;

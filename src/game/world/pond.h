@@ -72,7 +72,9 @@ struct Pond {
   // The algae field and its growth.
   AlgaeMap worldMap;
   std::vector<PlantChange> plantChanges;
-  std::vector<std::int32_t> plantSums;  // summed-area table of growing algae, (w+1) x (h+1)
+  // Summed-area table of growing algae, (w+1) x (h+1), filled by buildPlantSums for
+  // plantsAround. (A growth pass counts neighbours with a sliding window and does not need it.)
+  std::vector<std::int32_t> plantSums;
   std::vector<FoodSprout> foodSprouts;
   int lastFoodX = 0, lastFoodY = 0;
 

@@ -286,3 +286,83 @@ TEST(Survival, ScoreFollowsFullness) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+// The pushes of a crowded pond are exactly those of a plain walk over all pairs, wherever the
+// bodies sit (edges, identical centres, clusters).
+TEST(Spreading, CrowdedPondMatchesTheWalkOverAllPairs) {
+  base::Rng layout(23);
+  Pond p;
+  setPondSize(p, 1000, 700);
+  for (int i = 0; i < kSwimletSlots; ++i) {
+    const double x = i < 20 ? 995 + 10 * layout.U() - 5 : (i < 40 ? 300 : 1000 * layout.U());
+    const double y = i < 20 ? 700 * layout.U() : (i < 40 ? 300 + (i % 3) : 700 * layout.U());
+    Cell c = testing::makeCell(kEye, 8 + 10 * layout.U(), 20);
+    auto s = testing::makeSwimlet({{0, c}, {1, c}, {21, c}}, std::min(x, 999.0), y);
+    s->boidActive = i % 17 == 0;
+    s->isAlive = i % 23 != 0;
+    testing::place(p, s);
+  }
+  // Reference: the rules as written, on copies of the creatures.
+  struct Ref {
+    double x, y, cx, cy, r, px = 0, py = 0;
+    bool in;
+  };
+  std::vector<Ref> ref;
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    const Swimlet& s = *p.rozirozu[i];
+    ref.push_back({s.x, s.y, s.cx, s.cy, s.bodyRadius(), 0, 0, s.isAlive && !s.boidActive});
+  }
+  base::Rng refRng(24);
+  const double W = 1000, H = 700;
+  for (std::size_t i = 0; i < ref.size(); ++i)
+    for (std::size_t j = i + 1; j < ref.size(); ++j) {
+      if (!ref[i].in || !ref[j].in) continue;
+      double dx = ref[j].cx - ref[i].cx, dy = ref[j].cy - ref[i].cy;
+      if (dx > W / 2) dx -= W;
+      else if (dx < -W / 2) dx += W;
+      if (dy > H / 2) dy -= H;
+      else if (dy < -H / 2) dy += H;
+      const double R = ref[i].r + ref[j].r;
+      if (std::abs(dx) >= R || std::abs(dy) >= R) continue;
+      const double d = std::sqrt(dx * dx + dy * dy);
+      if (R - d <= 0) continue;
+      double ux = dx / d, uy = dy / d;
+      if (d < 0.01) {
+        const double a = 2 * M_PI * refRng.U();
+        ux = std::cos(a);
+        uy = std::sin(a);
+      }
+      const double amount = std::min((R - d) * 0.05, 0.4);
+      ref[i].px -= ux * amount;
+      ref[i].py -= uy * amount;
+      ref[j].px += ux * amount;
+      ref[j].py += uy * amount;
+    }
+  base::sharedRng().seed(24);
+  spreadRozirozu(p);
+  EXPECT_EQ(base::sharedRng().next(), refRng.next());
+  int moved = 0;
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    Ref& r = ref[i];
+    double x = r.x, y = r.y;
+    if (r.in && (r.px != 0 || r.py != 0)) {
+      const double len = std::sqrt(r.px * r.px + r.py * r.py);
+      if (len > 0.4) {
+        r.px *= 0.4 / len;
+        r.py *= 0.4 / len;
+      }
+      x = std::fmod(x + r.px + W, W);
+      y = std::fmod(y + r.py + H, H);
+      ++moved;
+    }
+    ASSERT_EQ(p.rozirozu[i]->x, x) << i;
+    ASSERT_EQ(p.rozirozu[i]->y, y) << i;
+  }
+  EXPECT_GT(moved, 40);
+}
+
+}  // namespace
+}  // namespace game

@@ -32,6 +32,7 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
   auto id = base::newUUID();
   if (!id) return id.error();
   g->runID = *id;
+  g->wireSubsystems();
   g->speedLevel = 4;
   g->targetFrameTime = 16ms;
   base::debugf("NewGame: Initializing swimlet slots");
@@ -47,12 +48,22 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
   return g;
 }
 
+void Game::wireSubsystems() {
+  pond.hooks.predatorsHunt = [this] {
+    predators.updatePredatorTargets(pond);
+    predators.updatePredatorBites(pond);
+  };
+  predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
+  predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+}
+
 void Game::init() {
   base::debugf("init: Starting initialization");
   resetChatter();
   resetKeepAlive();
   maxCount = 0;
   iterations = 0;
+  predators.resetRunCounters();
   average = 0;
   paused = false;
   pausedDuration = Duration{0};

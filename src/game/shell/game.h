@@ -9,6 +9,7 @@
 
 #include "base/clock.h"
 #include "game/population/perf_monitor.h"
+#include "game/predators/roster.h"
 #include "game/ui/input.h"
 #include "game/world/pond.h"
 #include "platform/graphics.h"
@@ -80,6 +81,8 @@ class Game final : public platform::App {
   Pond pond;
   // The pointer and the key tests (physical and virtual keys).
   Input in;
+  // Up to eight predators, their counters and the lead's steering.
+  PredatorRoster predators;
 
   // Keyboard shortcuts (key_bindings.cpp).
   void handleKeys(platform::Host& host);
@@ -93,7 +96,6 @@ class Game final : public platform::App {
   bool chatterHidden = false;
   bool namesHidden = false;
   bool paintMode = false;
-  bool predatorLeftPush = false, predatorRightPush = false, predatorReverse = false;
 
   // Creature-slot statistics of this run.
   int initRozirozu = 0;
@@ -154,7 +156,9 @@ class Game final : public platform::App {
   // Building a game and starting a run.
   void loadLeaderboard() {}
   void loadFavorites() {}
-  void ensureFirstPredator() {}
+  void ensureFirstPredator() {
+    if (predators.size() == 0) predators.addPredator(pond);
+  }
   void resetChatter() {}
   void resetKeepAlive() {}
   void resetMilestones() {}
@@ -163,7 +167,7 @@ class Game final : public platform::App {
   void seedFavorites(int /*ox*/, int /*oy*/) {}
   void saveFavoritesIfDirty() {}
   void newUI() {}
-  void resetPredators() {}
+  void resetPredators() { predators.resetPredators(pond); }
   void startRun() {}
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
   void setPopulationMilestone() {}
@@ -178,14 +182,14 @@ class Game final : public platform::App {
   void updateBoard() {}
   void handleChat() {}
   void updateSidePanel() {}
-  void clearPredatorSteering() { predatorLeftPush = predatorRightPush = predatorReverse = false; }
+  void clearPredatorSteering() { predators.clearSteering(); }
   // Keys whose features arrive later.
-  bool hasLeadPredator() const { return false; }
-  void startLeadBite() {}
-  void toggleLeadAuto() {}
-  void toggleLeadHuntMode() {}
-  void addPredatorByKey() {}
-  void removePredatorByKey() {}
+  bool hasLeadPredator() const { return predators.lead() != nullptr; }
+  void startLeadBite() { predators.leadBite(); }
+  void toggleLeadAuto() { predators.toggleLeadAuto(); }
+  void toggleLeadHuntMode() { predators.toggleLeadHuntMode(); }
+  void addPredatorByKey() { predators.addPredatorByKey(pond); }
+  void removePredatorByKey() { predators.removeNewestByKey(); }
   void editorEscape(platform::Host& host) {
     if (host.isFullscreen()) host.setFullscreen(false);
   }
@@ -213,18 +217,16 @@ class Game final : public platform::App {
   void updateCards() {}
   void checkMilestones() {}
   void checkAlarms() {}
-  void updatePredatorMovement() {}
-  void collidePredators() {}
+  void updatePredatorMovement() { predators.updatePredatorMovement(pond); }
+  void collidePredators() { predators.collidePredators(); }
   void predatorsAshore() {}
-  void updatePredatorTargets() {}
-  void updatePredatorBites() {}
   void swimletsAshore() {}
   void stepIslands() {}
   void rebuildIslandMask() {}
-  void shiftIslandsAndPredators(int /*dx*/, int /*dy*/) {}
+  void shiftIslandsAndPredators(int dx, int dy) { predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight); }
   // Each drawn frame.
   void drawIslands(platform::Canvas& /*screen*/) {}
-  void drawPredators(platform::Canvas& /*screen*/) {}
+  void drawPredators(platform::Canvas& screen) { predators.draw(screen); }
   void drawSwimletNames(platform::Canvas& /*screen*/) {}
   void drawChatter(platform::Canvas& /*screen*/) {}
   void drawEffects(platform::Canvas& /*screen*/) {}
@@ -264,6 +266,8 @@ class Game final : public platform::App {
 
  private:
   explicit Game(base::Clock& clock) : clock_(&clock) {}
+  // Connects the subsystems' event hooks to the game.
+  void wireSubsystems();
   void runNewWorldPrompt();
   void frameGap(std::optional<TimePoint>& last);
   void drawScene(platform::Canvas& screen);

@@ -26,9 +26,7 @@ void Game::handleKeys(platform::Host& host) {
   const bool shift = in.shift();
 
   // 1. Steering of the lead predator.
-  predatorLeftPush = in.held(Key::Comma);
-  predatorRightPush = in.held(Key::Period);
-  predatorReverse = shift && (predatorLeftPush || predatorRightPush);
+  predators.steer(in.held(Key::Comma), in.held(Key::Period), shift);
   // 2. Pause.
   latched(in.held(Key::P), pPressed, [&] {
     setPaused(!paused);

@@ -1,0 +1,90 @@
+// The shell's own drawing, offscreen: background, pause overlay, status line and prompt box.
+#include <gtest/gtest.h>
+
+#include "game/ui/text.h"
+#include "game_fixture.h"
+
+namespace {
+
+struct Pixel {
+  int r, g, b, a;
+};
+
+class ShellDrawTest : public GameTest {
+ protected:
+  std::unique_ptr<platform::Graphics> gfx;
+  platform::Image screenImg;
+  std::vector<std::uint8_t> pixels;
+
+  void SetUp() override {
+    GameTest::SetUp();
+    auto made = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(made.ok()) << made.error().message;
+    gfx = std::move(*made);
+    g->layout(1280, 800);
+    g->panelHidden = true;  // centre on the whole pond
+    auto img = gfx->newImage(1280, 800);
+    ASSERT_TRUE(img.ok());
+    screenImg = *img;
+  }
+  void drawFrame() {
+    platform::Canvas screen(*gfx, screenImg);
+    platform::FakeHost h(gfx.get());
+    g->draw(h, screen);
+    pixels = *gfx->readPixels(screenImg);
+  }
+  Pixel at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * 1280 + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+};
+
+TEST_F(ShellDrawTest, PauseOverlayDimsThePondAndShowsItsBox) {
+  // Nothing of the pond in the corner: the background colour.
+  g->pond.numRozirozu = 0;
+  drawFrame();
+  const Pixel bg = at(2, 790);
+  EXPECT_EQ(bg.b, 64);
+  g->setPaused(true);
+  drawFrame();
+  const Pixel dim = at(2, 790);
+  EXPECT_LT(dim.b, 64);  // dimmed by black at alpha 100
+  EXPECT_GT(dim.b, 30);
+  // The box (40, 40, 60 premultiplied at alpha 220) sits in the middle; its left edge is
+  // inside the screen and symmetric about the centre.
+  const Pixel box = at(640, 400 - game::lineHeight(14));
+  EXPECT_NEAR(box.r, 40 + 0.14 * dim.r, 3);
+  EXPECT_NEAR(box.b, 60 + 0.14 * dim.b, 3);
+}
+
+TEST_F(ShellDrawTest, StatusLineShowsForTwoSeconds) {
+  g->pond.numRozirozu = 0;
+  g->setStatus("Names: hidden");
+  drawFrame();
+  const int w = game::textWidth("Names: hidden", 14) + 20;
+  // Box of black at alpha 200 over the dark blue: blue drops to about 64 x 55/255.
+  EXPECT_LT(at(640 - w / 2 + 3, 12).b, 20);
+  EXPECT_EQ(at(640 - w / 2 - 3, 12).b, 64);
+  bool white = false;
+  for (int x = 640 - w / 2; x < 640 + w / 2 && !white; ++x)
+    for (int y = 14; y < 14 + game::lineHeight(14); ++y)
+      if (at(x, y).r > 200) white = true;
+  EXPECT_TRUE(white) << "no text drawn";
+  clock.advance(2001ms);
+  drawFrame();
+  EXPECT_EQ(at(640 - w / 2 + 3, 12).b, 64);
+}
+
+TEST_F(ShellDrawTest, PromptShowsOnlyTheBoxOverTheDimmedPond) {
+  g->openNewWorldPrompt();
+  drawFrame();
+  const int lh = game::lineHeight(14);
+  const int h = 5 * lh + 40;
+  const int top = (800 - h) / 2;
+  EXPECT_GT(at(640, top).r, 240);       // white border
+  EXPECT_EQ(at(640, top + 6).r, 40);    // fill
+  EXPECT_EQ(at(640, top + 6).b, 60);
+  EXPECT_LT(at(5, 5).b, 64);            // dimmed background
+}
+
+}  // namespace

@@ -50,7 +50,6 @@ int PredatorRoster::unusedPredatorColor(base::Rng& rng) const {
 
 bool PredatorRoster::addPredator(const Pond& pond, base::Rng& rng) {
   if (size() >= kMaxPredators) return false;
-  preloadSprites();
   auto p = Predator::NewPredatorFromEdge(pond.worldWidth, pond.worldHeight, rng);
   p->SetColor(unusedPredatorColor(rng));
   if (const auto first = lead()) {
@@ -59,6 +58,13 @@ bool PredatorRoster::addPredator(const Pond& pond, base::Rng& rng) {
   }
   predators_.push_back(p);
   if (events.registerOnBoard) events.registerOnBoard(p);
+  return true;
+}
+
+bool PredatorRoster::adoptPredator(PredatorPtr p) {
+  if (!p || size() >= kMaxPredators) return false;
+  predators_.push_back(std::move(p));
+  if (events.registerOnBoard) events.registerOnBoard(predators_.back());
   return true;
 }
 

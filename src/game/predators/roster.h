@@ -90,6 +90,8 @@ class PredatorRoster {
 
   // Adds one predator from a random edge, in the lowest free colour; false with 8 already.
   bool addPredator(const Pond& pond, base::Rng& rng = base::sharedRng());
+  // Appends a predator made elsewhere, as it is (colour, modes, position); false with 8 already.
+  bool adoptPredator(PredatorPtr p);
   // The lowest colour index no predator uses; a random one when all are used.
   int unusedPredatorColor(base::Rng& rng = base::sharedRng()) const;
   // Rebuilds the roster for a new world: as many predators as before (at least one), all new,
@@ -152,7 +154,8 @@ class PredatorRoster {
   // --- drawing (predator_draw.cpp) ---
   // Draws every predator in roster order. The sprites are loaded on first use.
   void draw(platform::Canvas& screen);
-  // Loads the sprite bank now (decoding only; textures are made at the first draw).
+  // Decodes the sprite bank now (about half a second), so that no picture is decoded once the
+  // pond runs; textures are made at the first draw. draw() loads it too if nobody did.
   static void preloadSprites();
 
   // The player's steering inputs for the lead this tick.

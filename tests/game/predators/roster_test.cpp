@@ -2,6 +2,7 @@
 // frenzies, keys and shifting with the world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,15 +28,12 @@ class RosterTest : public ::testing::Test {
   }
   void TearDown() override { base::setLogSink(nullptr); }
 
-  // Builds the roster from hand-made predators (awake, done walking in), colour i for entry i.
-  void put(std::initializer_list<PredatorPtr> ps) {
+  // Appends hand-made predators, each in the next free colour.
+  void put(std::initializer_list<PredatorPtr> ps) { putInto(roster, ps); }
+  void putInto(PredatorRoster& r, std::initializer_list<PredatorPtr> ps) {
     for (const auto& p : ps) {
-      ASSERT_TRUE(roster.addPredator(pond, rng));
-      const int color = roster.predators().back()->colorIndex;
-      const bool autoMode = roster.predators().back()->autoMode;
-      const_cast<PredatorPtr&>(roster.predators().back()) = p;
-      p->SetColor(color);
-      p->autoMode = autoMode;
+      p->SetColor(r.unusedPredatorColor(rng));
+      ASSERT_TRUE(r.adoptPredator(p));
     }
   }
   // An automatic hunter at (x, y).
@@ -191,10 +189,7 @@ TEST_F(RosterTest, BumpingSeparatesPredators) {
     const auto a = standing(c.ax, 200, 0), b = standing(c.bx, 200, 180);
     a->state = c.aCurled ? 1 : 0;
     b->state = c.bCurled ? 1 : 0;
-    ASSERT_TRUE(r.addPredator(pond, rng));
-    ASSERT_TRUE(r.addPredator(pond, rng));
-    const_cast<PredatorPtr&>(r.predators()[0]) = a;
-    const_cast<PredatorPtr&>(r.predators()[1]) = b;
+    putInto(r, {a, b});
     r.collidePredators();
     SCOPED_TRACE(::testing::Message() << c.ax << " " << c.bx << " " << c.aCurled << c.bCurled);
     EXPECT_DOUBLE_EQ(a->x, c.wantAx);
@@ -217,10 +212,7 @@ TEST_F(RosterTest, BumpingTurnsWalkersAwayUnlessHuntingTheOther) {
   PredatorRoster r;
   EventLog log;
   log.attach(r);
-  ASSERT_TRUE(r.addPredator(pond, rng));
-  ASSERT_TRUE(r.addPredator(pond, rng));
-  const_cast<PredatorPtr&>(r.predators()[0]) = hunterA;
-  const_cast<PredatorPtr&>(r.predators()[1]) = prey;
+  putInto(r, {hunterA, prey});
   r.collidePredators();
   EXPECT_NEAR(hunterA->angle, 0, 1e-9) << "a hunter keeps heading for its curled prey";
   EXPECT_NEAR(prey->angle, 180, 1e-9);
@@ -369,10 +361,9 @@ TEST_F(BiteTest, OuterBiteLetsTightSwarmsSlipAway) {
   for (const auto& c : cases) {
     Pond p;
     PredatorRoster r;
-    ASSERT_TRUE(r.addPredator(p, rng));
     auto pred = hunter(300, 300, 0);
     pred->isBiting = true;
-    const_cast<PredatorPtr&>(r.predators()[0]) = pred;
+    putInto(r, {pred});
     // Mates 45 pixels behind the prey, well outside the bite.
     auto s = swarmAt(p, 325, 300 - c.distance, c.mates, 0, -45);
     r.updatePredatorBites(p, rng);
@@ -429,7 +420,9 @@ TEST_F(BiteTest, FeedingFrenzyWindow) {
     for (auto step : c.steps) roster.predatorKilled(p, step);
     EXPECT_EQ(events.has("highlight0:Predator Blue is on a feeding frenzy!"), c.frenzy) << c.steps[2];
     EXPECT_EQ(events.has("note:feeding_frenzy:Blue count=3 predator=Blue"), c.frenzy);
-    if (c.frenzy) EXPECT_TRUE(p->recentKills.empty()) << "counting starts afresh";
+    if (c.frenzy) {
+      EXPECT_TRUE(p->recentKills.empty()) << "counting starts afresh";
+    }
   }
 }
 
@@ -468,7 +461,7 @@ TEST_F(BiteTest, PredatorReachIsTheBitePlus20) {
   put({far, near});
   near->state = far->state = 1;
   roster.updatePredatorBites(pond, rng);
-  EXPECT_TRUE(near->eaten == false && far->eaten == false ? false : true);
+  EXPECT_TRUE(near->eaten);
   EXPECT_FALSE(far->eaten) << "50 away is out of reach";
   EXPECT_EQ(roster.size(), 2);
 }

@@ -1,6 +1,7 @@
 #include "game/algae/algae_map.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace game {
@@ -61,28 +62,28 @@ void AlgaeMap::clearRect(int x0, int y0, int x1, int y1) {
   x1 = std::min(x1, w_ - 1);
   y1 = std::min(y1, h_ - 1);
   if (x0 > x1 || y0 > y1) return;
-  constexpr int B = 1 << kBlockShift;
+  // Walk the bitmap and touch only the pixels that hold algae: a mouth often clears a square
+  // that is mostly water already.
   for (int y = y0; y <= y1; ++y) {
+    std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
     std::uint8_t* row = v_.data() + static_cast<std::size_t>(y) * w_;
     std::int32_t* brow = blocks_.data() + static_cast<std::size_t>(y >> kBlockShift) * bw_;
-    for (int xs = x0; xs <= x1;) {
-      const int xe = std::min(x1, (xs | (B - 1)));  // end of this block's columns
-      int cleared = 0;
-      for (int x = xs; x <= xe; ++x) {
-        cleared += row[x] != 0;
-        row[x] = 0;
-      }
-      brow[xs >> kBlockShift] -= cleared;
-      nonZero_ -= cleared;
-      xs = xe + 1;
-    }
-    std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
     for (int x = x0; x <= x1;) {
       const int word = x >> 6, lo = x & 63;
       const int hi = std::min(63, lo + (x1 - x));
       const std::uint64_t mask = (hi == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi + 1)) - 1)) &
                                  ~((std::uint64_t{1} << lo) - 1);
-      bits[word] &= ~mask;
+      std::uint64_t set = bits[word] & mask;
+      if (set) {
+        bits[word] &= ~mask;
+        nonZero_ -= std::popcount(set);
+        while (set) {
+          const int px = (word << 6) + std::countr_zero(set);
+          set &= set - 1;
+          row[px] = 0;
+          --brow[px >> kBlockShift];
+        }
+      }
       x += hi - lo + 1;
     }
   }

@@ -1,0 +1,88 @@
+#pragma once
+// The algae layer: the field drawn as small algae sprites on a grid of 8-pixel cells, kept in
+// an off-screen image that is repainted a little each frame; and the labelled food grid (A1
+// to H6) that viewers' commands refer to.
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/random.h"
+#include "game/algae/algae_map.h"
+#include "platform/graphics.h"
+
+namespace game {
+
+constexpr int kAlgaeSprites = 20;
+constexpr int kAlgaeSpriteSize = 24;
+constexpr int kAlgaeGrid = 8;           // pixels per grid cell
+constexpr int kAlgaeRepaintLimit = 120;  // grid cells repainted per frame at most
+
+// The 20 algae sprites side by side in one 480 x 24 image (straight RGBA), the same in every
+// launch.
+platform::PixelsRGBA makeAlgaeSpritePixels();
+
+// Which grid cells show algae and where the incremental scan goes on.
+struct AlgaeGridState {
+  int cols = 0, rows = 0;
+  int cursor = 0;
+  std::vector<std::uint8_t> on;  // index = column + row * cols
+};
+// Whether a grid cell shows a sprite: the field value at its top-left pixel is 1 or 2.
+bool algaeCellSample(const AlgaeMap& map, int col, int row);
+// Walks the grid from the cursor (wrapping, at most once around), updates the cells whose
+// sample changed and returns their indices, at most `limit` of them. When the limit is
+// reached the cursor moves past the last one, so that the next frame continues there.
+std::vector<int> algaeChanges(AlgaeGridState& g, const AlgaeMap& map, int limit);
+
+class AlgaeLayer {
+ public:
+  // Forces a full repaint on the next frame (a new run, a loaded world).
+  void invalidate() { valid_ = false; }
+  // Brings the layer up to date with the field (a full repaint when needed, otherwise at
+  // most 120 changed grid cells) and draws it at the origin.
+  void draw(platform::Canvas& screen, const AlgaeMap& map);
+
+  const AlgaeGridState& grid() const { return grid_; }
+  bool valid() const { return valid_; }
+  const platform::Image& image() const { return img_; }
+  // Grid cells repainted in the last frame (all cells on a full repaint), and the draw calls
+  // that updated the layer in it (one to clear, one per merged dirty rectangle).
+  int lastRepainted() const { return lastRepainted_; }
+  int lastDrawCalls() const { return lastDrawCalls_; }
+
+ private:
+  bool ensureImages(platform::Graphics& g, int w, int h);
+  // Appends the whole sprite of a cell, moved by (-ox, -oy), when it overlaps clip.
+  void appendSprite(int col, int row, const platform::Rect& clip, int ox, int oy);
+
+  AlgaeGridState grid_;
+  bool valid_ = false;
+  platform::Image img_, sprites_, eraser_;
+  const void* owner_ = nullptr;  // identity of the renderer the images belong to
+  std::vector<platform::Vertex> verts_;
+  std::vector<int> idx_;
+  std::vector<std::uint8_t> dirty_;
+  int lastRepainted_ = 0, lastDrawCalls_ = 0;
+};
+
+// --- the food grid ---
+
+// Size of one of the 8 x 6 grid cells over the visible pond.
+std::pair<double, double> gridCellSize(int viewWidth, int worldHeight);
+// The pond point for a label such as "C4" (trimmed, any case): a random point in the middle
+// half of that cell. Nothing for anything but a letter A-H followed by a digit 1-6.
+std::optional<std::pair<int, int>> gridPoint(std::string_view label, int viewWidth, int worldHeight, base::Rng& rng);
+
+class FoodGrid {
+ public:
+  // Draws the grid lines and the A1..H6 labels over the visible pond (viewWidth wide) at the
+  // given text size. The caller draws it only while the live chat is read.
+  void draw(platform::Canvas& screen, int viewWidth, int worldHeight, double textSize);
+
+ private:
+  platform::Image lines_;
+  const void* owner_ = nullptr;
+};
+
+}  // namespace game

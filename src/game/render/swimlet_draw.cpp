@@ -1,0 +1,166 @@
+#include "game/render/swimlet_draw.h"
+
+#include <cmath>
+#include <limits>
+
+#include "base/log.h"
+#include "base/mathutil.h"
+#include "game/render/circle_atlas.h"
+
+namespace game {
+namespace {
+
+constexpr platform::Color kWhite{255, 255, 255, 255};
+constexpr platform::Color kBlack{0, 0, 0, 255};
+constexpr platform::Color kShadow{0, 0, 0, 80};
+
+platform::Color toColor(const Rgba& c) { return platform::Color{c.r, c.g, c.b, c.a}; }
+
+// trunc of a cell's size, kept far from integer overflow.
+long long truncSize(double v) { return base::toIntClamped(v, -(1 << 30), 1 << 30); }
+
+}  // namespace
+
+float snapVertex(float v) {
+  const float fl = std::floor(v);
+  const float f = v - fl;
+  if (f < 3.0f / 16) return fl;
+  if (f < 8.0f / 16) return fl + 5.0f / 16;
+  if (f < 13.0f / 16) return fl + 11.0f / 16;
+  return fl + 1;
+}
+
+const platform::Image& SwimletPainter::atlas(platform::Graphics& g) {
+  if (!atlas_.valid() || atlasOwner_ != &g) {
+    const platform::PixelsRGBA px = makeCircleAtlasPixels();
+    auto img = g.imageFromRGBA(px.width, px.height, px.rgba);
+    if (!img) {
+      base::logf("Creature atlas: %s\n", img.error().message);
+      atlas_ = platform::Image();
+    } else {
+      atlas_ = *img;
+    }
+    atlasOwner_ = &g;
+  }
+  return atlas_;
+}
+
+void SwimletPainter::addQuad(const platform::Rect& src, platform::Color c, const platform::Affine& m) {
+  const float w = static_cast<float>(src.w), h = static_cast<float>(src.h);
+  const float a = static_cast<float>(m.a), b = static_cast<float>(m.c), cc = static_cast<float>(m.b),
+              d = static_cast<float>(m.d), tx = static_cast<float>(m.tx), ty = static_cast<float>(m.ty);
+  // The platform's Affine maps x' = a·x + c·y + tx, y' = b·x + d·y + ty.
+  const float x0 = static_cast<float>(src.x), y0 = static_cast<float>(src.y);
+  const float x1 = x0 + w, y1 = y0 + h;
+  const int base = static_cast<int>(vertices_.size());
+  auto vertex = [&](float x, float y, float u, float v) {
+    vertices_.push_back(platform::Vertex{snapVertex(x), snapVertex(y), u, v, c});
+  };
+  vertex(tx, ty, x0, y0);
+  vertex(a * w + tx, cc * w + ty, x1, y0);
+  vertex(b * h + tx, d * h + ty, x0, y1);
+  vertex(a * w + b * h + tx, cc * w + d * h + ty, x1, y1);
+  indices_.insert(indices_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
+}
+
+void SwimletPainter::stampCircle(platform::Color c, bool ring, double cx, double cy, double r) {
+  const int d = circleRadius(r);
+  if (d == 0) return;
+  const auto& l = circleAtlasLayout();
+  platform::Affine m;
+  m.tx = cx - (d + 2);
+  m.ty = cy - (d + 2);
+  addQuad(ring ? l.ring[d] : l.disc[d], c, m);
+}
+
+void SwimletPainter::strokeLine(float x1, float y1, float x2, float y2) {
+  const float len = std::hypot(x2 - x1, y2 - y1);
+  platform::Affine m;
+  m.scale(len, 1).translate(0, -0.5).rotate(std::atan2(y2 - y1, x2 - x1)).translate(x1, y1);
+  addQuad(circleAtlasLayout().line, kWhite, m);
+}
+
+void SwimletPainter::flushCells(platform::Canvas& dst) {
+  if (indices_.empty()) return;
+  const platform::Image& img = atlas(dst.graphics());
+  dst.drawTriangles(img, vertices_, indices_, platform::Filter::Nearest);
+  ++drawCalls_;
+  vertices_.clear();
+  indices_.clear();
+}
+
+void SwimletPainter::drawCellShadow(const Cell& c) {
+  const long long S = truncSize(c.size);
+  stampCircle(kShadow, false, std::trunc(c.x) + 2, std::trunc(c.y) + 2, static_cast<double>(S / 2));
+}
+
+void SwimletPainter::drawCellBody(const Cell& c) {
+  const long long S = truncSize(c.size);
+  stampCircle(toColor(c.cellColor), false, std::trunc(c.x), std::trunc(c.y), static_cast<double>(S / 2));
+}
+
+void SwimletPainter::drawLeg(const Cell& c, double x, double y, double legPhase) {
+  const double L = 0.5 * c.size * c.legLength;
+  const double theta = (c.legAngle + 180) * M_PI / 180;
+  const double A = c.legArc * L / 50;
+  const double w = 0.3 * legPhase * c.legFrequency;
+  const double ct = std::cos(theta), st = std::sin(theta);
+  double px = x, py = y;
+  for (int i = 1; i <= 8; ++i) {
+    const double t = i / 8.0;
+    const double o = std::sin(2 * M_PI * t - w) * A * t;
+    const double nx = x + ct * L * t - st * o;
+    const double ny = y + st * L * t + ct * o;
+    strokeLine(static_cast<float>(px), static_cast<float>(py), static_cast<float>(nx), static_cast<float>(ny));
+    px = nx;
+    py = ny;
+  }
+}
+
+void SwimletPainter::drawCellFeatures(Cell& c, double legPhase) {
+  const double X = std::trunc(c.x), Y = std::trunc(c.y);
+  const long long S = truncSize(c.size);
+  const long long half = S / 2;
+  switch (c.cellType) {
+    case kEye:
+      stampCircle(kWhite, false, X, Y - static_cast<double>(S / 6), static_cast<double>(half));
+      stampCircle(toColor(c.eyeColor), false, X, Y, static_cast<double>(half / 2));
+      break;
+    case kMouth: {
+      const long long m = c.mouthSize;
+      stampCircle(kBlack, false, X, Y + static_cast<double>(m), static_cast<double>((half - m) / 2));
+      c.mouthSize = c.mouthSize > std::numeric_limits<int>::min() ? c.mouthSize - 1 : c.mouthSize;
+      if (c.mouthSize <= 0) c.mouthSize = base::toIntClamped(0.3 * c.size, 0, std::numeric_limits<int>::max());
+      break;
+    }
+    case kBrain:
+      if (c.size > 0.9 * c.maxSize) stampCircle(kWhite, false, X, Y, static_cast<double>(half / 2));
+      stampCircle(kBlack, true, X, Y, static_cast<double>(half / 2));
+      break;
+    case kLeg:
+      drawLeg(c, X, Y, legPhase);
+      break;
+    default:
+      break;
+  }
+}
+
+void SwimletPainter::gatherSwimlet(Swimlet& s) {
+  if (!s.isAlive) return;
+  s.legPhase += 0.1;
+  if (s.legPhase > 1000) s.legPhase = std::fmod(s.legPhase, 2 * M_PI);
+  // Plain cells are never drawn; shadows under every body, features over every body.
+  for (const Cell& c : s.cells())
+    if (c.cellType == kBreeder) drawCellShadow(c);
+  for (const Cell& c : s.cells())
+    if (c.cellType != kPlain) drawCellBody(c);
+  for (Cell& c : s.cells())
+    if (c.cellType != kPlain && c.cellType != kBreeder) drawCellFeatures(c, s.legPhase);
+}
+
+void SwimletPainter::drawSwimlet(Swimlet& s, platform::Canvas& dst) {
+  gatherSwimlet(s);
+  flushCells(dst);
+}
+
+}  // namespace game

@@ -44,7 +44,7 @@ inline SwimletPtr oneCell(Pond& pond, double x, double y, double legAngle = 0) {
   c.size = 8;
   c.maxSize = 10;
   c.legAngle = legAngle;
-  s->putCell(149, c);
+  s->putCell(130, c);  // an even row: no offset from the anchor
   s->positionCells();
   pond.rozirozu[static_cast<std::size_t>(pond.numRozirozu++)] = s;
   return s;

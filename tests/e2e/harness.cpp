@@ -73,7 +73,39 @@ Xvfb::Xvfb(int width, int height) {
   }
 }
 
+bool Xvfb::startWindowManager() {
+  if (pid_ <= 0) return false;
+  wm_ = fork();
+  if (wm_ == 0) {
+    const int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    setenv("DISPLAY", display_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ready once it has taken the root window's substructure (the _NET_SUPPORTING_WM_CHECK hint).
+  for (int i = 0; i < 100; ++i) {
+    if (waitPid(wm_, 1ms)) {
+      wm_ = -1;
+      return false;
+    }
+    if (capture("DISPLAY=" + display_ + " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+        std::string::npos)
+      return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return true;
+}
+
 Xvfb::~Xvfb() {
+  if (wm_ > 0) {
+    kill(wm_, SIGTERM);
+    if (!waitPid(wm_, 3000ms)) {
+      kill(wm_, SIGKILL);
+      waitPid(wm_, 3000ms);
+    }
+  }
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     if (!waitPid(pid_, 3000ms)) {
@@ -154,7 +186,7 @@ bool GameProcess::waitForLog(const std::string& text, std::chrono::milliseconds 
 }
 
 std::string GameProcess::xdotool(const std::string& args) const {
-  return capture("DISPLAY=" + display_ + " xdotool " + args + " 2>/dev/null");
+  return capture("DISPLAY=" + display_ + " timeout 10 xdotool " + args + " 2>/dev/null");
 }
 
 std::string GameProcess::windowId(std::chrono::milliseconds timeout) {
@@ -173,6 +205,59 @@ fs::path GameProcess::screenshot(const std::string& name) const {
   const fs::path file = dir / (name + ".png");
   capture("DISPLAY=" + display_ + " import -window root " + file.string() + " 2>/dev/null");
   return file;
+}
+
+fs::path GameProcess::windowShot(const std::string& window, const std::string& name) const {
+  const fs::path dir = fs::path(ROZIROZU_BINARY_DIR) / "e2e-artifacts";
+  fs::create_directories(dir);
+  const fs::path file = dir / (name + ".png");
+  capture("DISPLAY=" + display_ + " import -window " + window + " " + file.string() + " 2>/dev/null");
+  return file;
+}
+
+void GameProcess::keys(const std::string& window, const std::vector<std::string>& names,
+                       std::chrono::milliseconds gap) {
+  xdotool("windowfocus " + window);
+  std::this_thread::sleep_for(100ms);
+  for (const auto& k : names) {
+    xdotool("keydown " + k);
+    std::this_thread::sleep_for(gap);
+    xdotool("keyup " + k);
+    std::this_thread::sleep_for(gap);
+  }
+}
+
+void GameProcess::click(const std::string& window, int x, int y, int button) {
+  xdotool("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y));
+  std::this_thread::sleep_for(60ms);
+  xdotool("mousedown " + std::to_string(button));
+  std::this_thread::sleep_for(60ms);
+  xdotool("mouseup " + std::to_string(button));
+  std::this_thread::sleep_for(60ms);
+}
+
+int GameProcess::healthLines() const {
+  const std::string l = log();
+  int n = 0;
+  for (std::size_t at = l.find("HEALTH: "); at != std::string::npos; at = l.find("HEALTH: ", at + 1)) ++n;
+  return n;
+}
+
+std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::milliseconds timeout) {
+  if (!waitForLog("HEALTH: ", timeout, after + 1)) return std::nullopt;
+  const std::string l = log();
+  const std::size_t at = l.rfind("HEALTH: Rozirozu=");
+  if (at == std::string::npos) return std::nullopt;
+  return std::atoi(l.c_str() + at + 17);
+}
+
+Rgb pixelAt(const fs::path& png, int x, int y) {
+  const std::string out = capture("convert " + png.string() + " -crop 1x1+" + std::to_string(x) + "+" +
+                                  std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
+  Rgb c;
+  const auto open = out.find('(');
+  if (open != std::string::npos) std::sscanf(out.c_str() + open, "(%d,%d,%d", &c.r, &c.g, &c.b);
+  return c;
 }
 
 }  // namespace e2e

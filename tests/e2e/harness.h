@@ -19,15 +19,25 @@ namespace fs = std::filesystem;
 std::string capture(const std::string& command);
 std::string readFile(const fs::path& p);
 
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+// The colour of one pixel of a PNG file (through ImageMagick).
+Rgb pixelAt(const fs::path& png, int x, int y);
+
 class Xvfb {
  public:
   explicit Xvfb(int width = 1600, int height = 1000);
   ~Xvfb();
   const std::string& display() const { return display_; }
   bool ok() const { return pid_ > 0; }
+  // Starts a window manager (openbox) on the display, for what only a window manager does:
+  // fullscreen, focus. False when none could be started.
+  bool startWindowManager();
 
  private:
   pid_t pid_ = -1;
+  pid_t wm_ = -1;
   std::string display_;
 };
 
@@ -54,6 +64,15 @@ class GameProcess {
   std::string xdotool(const std::string& args) const;
   // Saves a screenshot of the whole display under the build folder's e2e-artifacts.
   fs::path screenshot(const std::string& name) const;
+  // Saves a screenshot of the game's window alone and gives its path.
+  fs::path windowShot(const std::string& window, const std::string& name) const;
+  // Keys (xdotool names, e.g. "Left", "ctrl+equal") to the focused game window.
+  void keys(const std::string& window, const std::vector<std::string>& names, std::chrono::milliseconds gap = 80ms);
+  // A click at a point of the window: button 1 left, 3 right.
+  void click(const std::string& window, int x, int y, int button = 1);
+  // Living creatures in the newest HEALTH line after `after` of them, waiting for it.
+  std::optional<int> nextHealthCount(int after, std::chrono::milliseconds timeout);
+  int healthLines() const;
 
  private:
   fs::path home_;

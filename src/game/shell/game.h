@@ -157,6 +157,7 @@ class Game final : public platform::App {
   void loadLeaderboard() {}
   void loadFavorites() {}
   void ensureFirstPredator() {
+    PredatorRoster::preloadSprites();
     if (predators.size() == 0) predators.addPredator(pond);
   }
   void resetChatter() {}

@@ -149,17 +149,18 @@ void BM_EffectsTickAtBounds(benchmark::State& state) {
   Effects fx;
   auto body = newSwimlet();
   body->createRandomSwimlet(100, 100, 0, rng);
-  for (int i = 0; i < 60; ++i) {  // warm up to the bounds
-    for (int k = 0; k < 30; ++k) fx.addBoidParticle(100, 100, rng);
-    for (int k = 0; k < 6; ++k) fx.createSlurpEffect(*body, 1000, 1000, rng);
-  }
-  for (auto _ : state) {
+  auto tick = [&] {
     for (int k = 0; k < 30; ++k) fx.addBoidParticle(100, 100, rng);
     fx.createSlurpEffect(*body, 1000, 1000, rng);
     fx.updateSlurpedCells();
     fx.updateBoidParticles();
-  }
+  };
+  for (int i = 0; i < 100; ++i) tick();  // warm up to the bounds
+  const auto warm = fx.figures();
+  for (auto _ : state) tick();
   const auto f = fx.figures();
+  // Particles made after the warm-up: 0 when steady play allocates nothing.
+  state.counters["made_after_warmup"] = (f[3] - warm[3]) + (f[6] - warm[6]);
   state.counters["slurps_live"] = f[0];
   state.counters["sparks_live"] = f[1];
   state.counters["slurp_created"] = f[3];

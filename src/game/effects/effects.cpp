@@ -175,6 +175,19 @@ void Effects::clear() {
   giveBackAll(boidParticles, boidParticlePool);
 }
 
+void Effects::shift(double dx, double dy) {
+  for (auto& c : slurpedCells) {
+    c->x += dx;
+    c->y += dy;
+    c->targetX += dx;
+    c->targetY += dy;
+  }
+  for (auto& p : boidParticles) {
+    p->x += dx;
+    p->y += dy;
+  }
+}
+
 std::array<int, 8> Effects::figures() const {
   const PoolStats s = slurpedCellPool.Stats();
   const PoolStats b = boidParticlePool.Stats();

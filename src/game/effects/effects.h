@@ -164,6 +164,9 @@ class Effects {
 
   // A new world: every live particle goes back to its pool.
   void clear();
+  // The world moved by (dx, dy) (a window resize): particles and the mouths they fly to move
+  // with it.
+  void shift(double dx, double dy);
 
   // For the HEALTH line: live slurped cells, live swarm particles, then idle/created/recycled
   // of the slurp pool and of the particle pool.

@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
-double length(Vec2 v) { return std::hypot(v.x, v.y); }
+// (std::hypot is several times slower and its extra range is not needed here.)
+double length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+double length2(Vec2 v) { return v.x * v.x + v.y * v.y; }
 
 // Shortens v to length 1 when it is longer.
 Vec2 atMostOne(Vec2 v) {
@@ -68,7 +70,7 @@ void activateBoidBehavior(Swimlet& s, double dx, double dy, base::Rng& rng) {
     dx = std::cos(a);
     dy = std::sin(a);
   }
-  const double l = std::hypot(dx, dy);
+  const double l = length({dx, dy});
   if (l > 0 && std::isfinite(l)) {
     dx /= l;
     dy /= l;
@@ -130,9 +132,9 @@ void findFlockmates(const Swimlet& s, std::span<const SwimletPtr> slots, int wor
   for (const SwimletPtr& o : slots) {
     if (!swarming(o) || o.get() == &s) continue;
     const Vec2 d = offset(s.cx, s.cy, o->cx, o->cy, worldWidth, worldHeight);
-    const double len = length(d);
-    if (!(len < kFlockRadius)) continue;
-    out.push_back({o.get(), d.x, d.y, len});
+    const double len2 = length2(d);
+    if (!(len2 < kFlockRadius * kFlockRadius)) continue;
+    out.push_back({o.get(), d.x, d.y, std::sqrt(len2)});
     if (static_cast<int>(out.size()) >= kMaxFlockmates) break;
   }
 }
@@ -172,7 +174,7 @@ bool applyBoidBehavior(Swimlet& s, std::span<const SwimletPtr> slots, int worldW
 
   s.boidVX += 0.2 * steer.x;
   s.boidVY += 0.2 * steer.y;
-  const double speed = std::hypot(s.boidVX, s.boidVY);
+  const double speed = length({s.boidVX, s.boidVY});
   if (speed > kSwarmMaxSpeed) {
     s.boidVX *= kSwarmMaxSpeed / speed;
     s.boidVY *= kSwarmMaxSpeed / speed;
@@ -236,7 +238,7 @@ void updateSwarms(Pond& pond, const PredatorRoster& roster, const SwarmEvents& e
         if (spread >= kMaxSpreadsPerCheck || active >= kMaxAutoSwarming) break;
         if (b == a || !calmCarrier(b)) continue;
         const Vec2 d = offset(a->cx, a->cy, b->cx, b->cy, W, H);
-        if (!(length(d) < kSpreadRadius)) continue;
+        if (!(length2(d) < kSpreadRadius * kSpreadRadius)) continue;
         activateBoidBehavior(*b, a->boidVX, a->boidVY, rng);
         b->boidTimer = a->boidTimer + 5;
         note("panic_spread", b, {});
@@ -311,7 +313,7 @@ int swarmMates(const Pond& pond, const Swimlet& s) {
   for (const SwimletPtr& o : usedSlots(pond)) {
     if (!swarming(o) || o.get() == &s) continue;
     const Vec2 d = offset(s.cx, s.cy, o->cx, o->cy, pond.worldWidth, pond.worldHeight);
-    if (length(d) < kSwarmMateRadius) ++m;
+    if (length2(d) < kSwarmMateRadius * kSwarmMateRadius) ++m;
   }
   return m;
 }

@@ -253,6 +253,13 @@ TEST_F(EffectsTest, ClearGivesEveryLiveParticleBackToItsPool) {
   fx.createSlurpEffect(*bodyOf(3), 0, 0, rng);
   for (int i = 0; i < 30; ++i) fx.addBoidParticle(0, 0, rng);
   EXPECT_EQ(fx.figures(), (std::array<int, 8>{3, 30, 97, 100, 3, 170, 200, 30}));
+  // A resize moves them with the world, mouths included.
+  const SlurpedCell before = *fx.slurpedCells[0];
+  const double sparkX = fx.boidParticles[0]->x;
+  fx.shift(40, -20);
+  EXPECT_EQ(fx.slurpedCells[0]->x, before.x + 40);
+  EXPECT_EQ(fx.slurpedCells[0]->targetY, before.targetY - 20);
+  EXPECT_EQ(fx.boidParticles[0]->x, sparkX + 40);
   fx.clear();
   EXPECT_EQ(fx.figures(), (std::array<int, 8>{0, 0, 100, 100, 3, 200, 200, 30}));
   // The next effects reuse them without making new ones.

@@ -1,0 +1,183 @@
+// Drawing islands offscreen: mud inside the outline and nothing far outside, clean soft edges
+// from the cached layer, the layer redrawn only when settled land changes (and after a resize),
+// shore plants only where algae grows, splashes, and the minimap.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/algae/algae.h"
+#include "helpers.h"
+#include "platform/graphics.h"
+
+namespace game {
+namespace {
+
+using islandtest::island;
+using islandtest::pondOf;
+
+constexpr platform::Color kBg{0, 0, 64, 255};
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px;
+  platform::Color at(int x, int y) const {
+    const auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+  template <class F>
+  int count(F&& pred) const {
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += pred(at(x, y));
+    return n;
+  }
+};
+
+bool isBg(platform::Color c) { return c == kBg; }
+bool isGreen(platform::Color c) { return c.g > c.r + 30 && c.g > c.b + 30; }
+bool isMud(platform::Color c) {
+  return c.r > 130 && c.r > c.g && c.g > c.b && std::abs(c.r - 214) < 60 && std::abs(c.b - 132) < 60;
+}
+
+class IslandDraw : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    auto g = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(g) << g.error().message;
+    graphics = std::move(*g);
+  }
+  static void TearDownTestSuite() { graphics.reset(); }
+
+  Shot shoot(IslandField& f, const Pond& pond) {
+    auto img = graphics->newImage(pond.worldWidth, pond.worldHeight);
+    EXPECT_TRUE(img);
+    platform::Canvas c(*graphics, *img);
+    c.clear(kBg);
+    f.draw(c, pond);
+    auto px = graphics->readPixels(*img);
+    EXPECT_TRUE(px);
+    img->release();
+    return Shot{pond.worldWidth, pond.worldHeight, *px};
+  }
+
+  static std::unique_ptr<platform::Graphics> graphics;
+};
+std::unique_ptr<platform::Graphics> IslandDraw::graphics;
+
+TEST_F(IslandDraw, MudInsideTheShapeNothingFarOutsideAndCleanEdges) {
+  Pond pond = pondOf();
+  IslandField f;
+  base::Rng g(21);
+  IslandPtr made = newIsland(g, 320, 240);
+  Island is = *made;
+  f.loadIslands(pond, {is});
+  const Island& shown = *f.islands()[0];
+  const Shot s = shoot(f, pond);
+  EXPECT_EQ(f.layerRedraws(), 1);
+
+  int inside = 0, mud = 0, outsideDrawn = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const double d = std::hypot(x - shown.X, y - shown.Y);
+      const double edge = shown.radiusAt(std::atan2(y - shown.Y, x - shown.X));
+      const platform::Color c = s.at(x, y);
+      if (d < edge - 4) {
+        ++inside;
+        mud += isMud(c);
+      } else if (d > edge + 10 && !isGreen(c) && !isBg(c)) {
+        ++outsideDrawn;
+      }
+      if (d > edge - 1.5 && d < edge + 3 && !isGreen(c)) {
+        // The soft edge blends rim into water (blue 82 into 64): a layer that darkened its
+        // half-transparent pixels would show a dark line here.
+        ASSERT_GE(c.b, 58) << x << "," << y;
+      }
+    }
+  EXPECT_GT(inside, 1000);
+  EXPECT_GT(mud, inside * 95 / 100);
+  EXPECT_EQ(outsideDrawn, 0);
+  // The ring of shore plants shows where the shore algae grows.
+  EXPECT_GT(s.count(isGreen), 30);
+
+  // Grazed away: no plants.
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) pond.worldMap.set(x, y, 0);
+  EXPECT_EQ(shoot(f, pond).count(isGreen), 0);
+  EXPECT_EQ(f.layerRedraws(), 1);  // nothing settled changed
+}
+
+TEST_F(IslandDraw, DroppingIslandMovesIntoTheLayerOnce) {
+  Pond pond = pondOf();
+  IslandField f;
+  ASSERT_TRUE(f.addIsland(pond, {}, island(200, 200, 40)));
+  Shot first = shoot(f, pond);
+  EXPECT_TRUE(isBg(first.at(200, 200)));  // scale 0: nothing yet
+  f.animateIslands(pond);
+  Shot splash = shoot(f, pond);
+  EXPECT_GT(splash.count([](platform::Color c) { return c.b > 150 && c.r > 100; }), 20);  // rings and drops
+  for (int i = 0; i < 7; ++i) f.animateIslands(pond);
+  Shot bounce = shoot(f, pond);
+  EXPECT_TRUE(isMud(bounce.at(200 + 44, 200)));  // overshoot: bigger than its outline
+  EXPECT_EQ(f.layerRedraws(), 0);
+  for (int i = 0; i < 30; ++i) {
+    f.animateIslands(pond);
+    shoot(f, pond);
+  }
+  EXPECT_EQ(f.layerRedraws(), 1);
+  Shot settled = shoot(f, pond);
+  EXPECT_TRUE(isMud(settled.at(200, 200)));
+  EXPECT_TRUE(isBg(settled.at(200 + 50, 200)));
+
+  // Sinking takes it out of the layer; once gone, nothing is drawn.
+  ASSERT_TRUE(f.removeIslandAt(200, 200));
+  for (int i = 0; i < 61; ++i) f.animateIslands(pond);
+  EXPECT_EQ(f.count(), 0);
+  for (int i = 0; i < 70; ++i) f.animateIslands(pond);
+  EXPECT_EQ(shoot(f, pond).count([](platform::Color c) { return !isBg(c); }), 0);
+}
+
+TEST_F(IslandDraw, OverlappingIslandsMergeWithoutARimAcross) {
+  Pond pond = pondOf();
+  IslandField f;
+  f.loadIslands(pond, {*island(200, 200, 40), *island(250, 200, 40)});
+  const Shot s = shoot(f, pond);
+  // Along the line between the centres, the overlap is land colour, not rim.
+  for (int x = 215; x <= 235; ++x) {
+    const platform::Color c = s.at(x, 200);
+    EXPECT_TRUE(isMud(c) && c.r > 190) << x;
+  }
+}
+
+TEST_F(IslandDraw, ANewLayerAfterAResizeIsRedrawn) {
+  Pond pond = pondOf();
+  IslandField f;
+  f.loadIslands(pond, {*island(320, 240, 40)});
+  EXPECT_TRUE(isMud(shoot(f, pond).at(320, 240)));
+  // One pixel wider: the islands do not move, but the layer is made again.
+  setPondSize(pond, 641, 480);
+  f.rebuildIslandMask(pond);
+  const Shot s = shoot(f, pond);
+  EXPECT_TRUE(isMud(s.at(320, 240)));
+  EXPECT_EQ(f.layerRedraws(), 2);
+}
+
+TEST_F(IslandDraw, MinimapShowsSettledIslands) {
+  Pond pond = pondOf();
+  IslandField f;
+  f.loadIslands(pond, {*island(320, 240, 60)});
+  auto img = graphics->newImage(180, 120);
+  ASSERT_TRUE(img);
+  platform::Canvas c(*graphics, *img);
+  c.clear({0, 0, 32, 255});
+  f.drawMinimapIslands(c, 180.0 / 640, 120.0 / 480);
+  auto px = graphics->readPixels(*img);
+  ASSERT_TRUE(px);
+  const Shot s{180, 120, *px};
+  EXPECT_EQ(s.at(90, 60), (platform::Color{214, 186, 132, 255}));
+  EXPECT_EQ(s.at(10, 10), (platform::Color{0, 0, 32, 255}));
+  img->release();
+}
+
+}  // namespace
+}  // namespace game

@@ -151,6 +151,61 @@ void IslandField::install(Pond& pond) const {
   };
 }
 
+namespace {
+
+// atan2 within about 1e-5 radians (a polynomial for atan on [0, 1], then the octants).
+inline double roughAtan2(double y, double x) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  const double mx = std::max(ax, ay), mn = std::min(ax, ay);
+  if (mx == 0) return 0;
+  const double z = mn / mx, z2 = z * z;
+  double a = z * (0.9998660 + z2 * (-0.3302995 + z2 * (0.1801410 + z2 * (-0.0851330 + z2 * 0.0208351))));
+  if (ay > ax) a = std::numbers::pi / 2 - a;
+  if (x < 0) a = std::numbers::pi - a;
+  return y < 0 ? -a : a;
+}
+
+// The land test of one island, quick for most pixels and exactly Island::contains for all.
+struct LandTest {
+  const Island& is;
+  double reach = 0, inner = 0, margin = 0;
+  std::size_t n = 0;
+
+  explicit LandTest(const Island& island) : is(island), n(island.Shape.size()) {
+    const auto [lo, hi] = shapeRange(is.Shape);
+    reach = std::max(kContainsFactor, hi) * is.R;
+    // Inside the smallest factor every direction is land (a hair of margin for rounding).
+    inner = std::max(0.0, lo) * is.R * (1 - 1e-9);
+    // How far the radius can move when the angle is off by the rough atan2's error.
+    double steep = 0;
+    for (std::size_t i = 0; i < n; ++i) steep = std::max(steep, std::fabs(is.Shape[(i + 1) % n] - is.Shape[i]));
+    margin = std::fabs(is.R) * (steep * static_cast<double>(n) / kTwoPi * 4e-5 + 1e-7) + 1e-9;
+  }
+
+  double roughRadius(double theta) const {
+    double t = theta / kTwoPi * static_cast<double>(n);
+    if (t < 0) t += static_cast<double>(n);
+    std::size_t i = static_cast<std::size_t>(t);
+    if (i >= n) i = n - 1;
+    const double f = t - static_cast<double>(i);
+    return (f * is.Shape[(i + 1) % n] + (1 - f) * is.Shape[i]) * is.R;
+  }
+
+  bool land(double dx, double dy) const {
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (!(d <= reach)) return false;
+    if (d <= inner) return true;
+    if (n > 0) {
+      const double r = roughRadius(roughAtan2(dy, dx));
+      if (d <= r - margin) return true;
+      if (d > r + margin) return false;
+    }
+    return d <= is.radiusAt(std::atan2(dy, dx));
+  }
+};
+
+}  // namespace
+
 void IslandField::rebuildIslandMask(Pond& pond) const {
   const int W = std::max(pond.worldWidth, 0), H = std::max(pond.worldHeight, 0);
   auto& mask = pond.landMask;
@@ -159,30 +214,20 @@ void IslandField::rebuildIslandMask(Pond& pond) const {
     mask.clear();
     return;
   }
-  const std::size_t n = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
-  if (mask.size() != n) mask.assign(n, 0);
+  const std::size_t size = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
+  if (mask.size() != size) mask.assign(size, 0);
   else std::fill(mask.begin(), mask.end(), std::uint8_t{0});
   for (const auto& isp : islands_) {
-    const Island& is = *isp;
-    const auto [lo, hi] = shapeRange(is.Shape);
-    const double reach = std::max(kContainsFactor, hi) * is.R;
-    // Inside the smallest factor every direction is land; a hair of margin keeps the
-    // shortcut exactly in step with contains().
-    const double inner = std::max(0.0, lo) * is.R * (1 - 1e-9);
-    const int m = truncCoord(reach);
-    const int cx = truncCoord(is.X), cy = truncCoord(is.Y);
+    const LandTest test(*isp);
+    const int m = truncCoord(test.reach);
+    const int cx = truncCoord(isp->X), cy = truncCoord(isp->Y);
     const int x0 = std::max(0, cx - m - 1), x1 = std::min(W, cx + m + 1);
     const int y0 = std::max(0, cy - m - 1), y1 = std::min(H, cy + m + 1);
     for (int py = y0; py < y1; ++py) {
-      const double dy = py - is.Y;
+      const double dy = py - isp->Y;
       std::uint8_t* row = mask.data() + static_cast<std::size_t>(py) * W;
-      for (int px = x0; px < x1; ++px) {
-        if (row[px]) continue;
-        const double dx = px - is.X;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        if (!(d <= reach)) continue;
-        if (d <= inner || d <= is.radiusAt(std::atan2(dy, dx))) row[px] = 1;
-      }
+      for (int px = x0; px < x1; ++px)
+        if (!row[px] && test.land(px - isp->X, dy)) row[px] = 1;
     }
   }
 }

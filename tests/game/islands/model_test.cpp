@@ -217,6 +217,18 @@ TEST(LandMask, MarksEveryPixelOfTheOutlineAndNothingElse) {
   f.clearIslands(pond);
   EXPECT_TRUE(pond.landMask.empty());
   EXPECT_EQ(f.count(), 0);
+
+  // Wobbly outlines: the mask agrees with contains() on every pixel.
+  base::Rng g(99);
+  std::vector<Island> wobbly;
+  for (int i = 0; i < 4; ++i) wobbly.push_back(*newIsland(g, 150 + 170 * i, 100 + 90 * i));
+  f.loadIslands(pond, wobbly);
+  for (int y = 0; y < 500; ++y)
+    for (int x = 0; x < 700; ++x) {
+      bool want = false;
+      for (const auto& is : f.islands()) want = want || is->contains(x, y);
+      ASSERT_EQ(isLand(pond, x, y), want) << x << "," << y;
+    }
 }
 
 TEST(Sight, LandBetweenThePointsBlocks) {

@@ -53,8 +53,24 @@ void Game::wireSubsystems() {
     predators.updatePredatorTargets(pond);
     predators.updatePredatorBites(pond);
   };
+  pond.hooks.updateSwarms = [this] { updateSwarms(pond, predators, swarmEvents); };
+  pond.hooks.ensureSwarmFounders = [this](int first, int count) { ensureSwarmFounders(pond, first, count); };
+  swarmEvents.addParticle = [this](double x, double y) { effects.addBoidParticle(x, y); };
+  predators.events.swarmMates = [this](const Swimlet& s) { return swarmMates(pond, s); };
+  predators.events.createSlurpEffect = [this](const SwimletPtr& victim, double mx, double my) {
+    effects.createSlurpEffect(*victim, mx, my);
+  };
+  predators.events.addPredatorSlurpParticle = [this](const PredatorSlurpParticle& p) {
+    return effects.addPredatorSlurpParticle(p);
+  };
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+}
+
+void Game::startSwarmByKey() {
+  const std::string text = swarmResult(pond, triggerSwarm(pond, predators));
+  setStatus(text);
+  base::logLine(text);
 }
 
 void Game::init() {
@@ -64,6 +80,7 @@ void Game::init() {
   maxCount = 0;
   iterations = 0;
   predators.resetRunCounters();
+  effects.clear();
   average = 0;
   paused = false;
   pausedDuration = Duration{0};

@@ -9,7 +9,9 @@
 
 #include "base/clock.h"
 #include "game/population/perf_monitor.h"
+#include "game/effects/effects.h"
 #include "game/predators/roster.h"
+#include "game/swarm/swarm.h"
 #include "game/ui/input.h"
 #include "game/world/pond.h"
 #include "platform/graphics.h"
@@ -83,6 +85,9 @@ class Game final : public platform::App {
   Input in;
   // Up to eight predators, their counters and the lead's steering.
   PredatorRoster predators;
+  // Slurped cells and swarm particles, from their two pools.
+  Effects effects;
+  SwarmEvents swarmEvents;
 
   // Keyboard shortcuts (key_bindings.cpp).
   void handleKeys(platform::Host& host);
@@ -207,11 +212,11 @@ class Game final : public platform::App {
   void loadGameByKey() {}
   void toggleStreaming() {}
   void addHoveredFavorite() {}
-  void startSwarmByKey() {}
+  void startSwarmByKey();
   void touchWorld() {}
   // Each simulation tick and step.
-  void updateSlurpedCells() {}
-  void updateBoidParticles() {}
+  void updateSlurpedCells() { effects.updateSlurpedCells(); }
+  void updateBoidParticles() { effects.updateBoidParticles(); }
   void animateIslands() {}
   void stepChatter() {}
   void stepKeepAlive() {}
@@ -224,13 +229,16 @@ class Game final : public platform::App {
   void swimletsAshore() {}
   void stepIslands() {}
   void rebuildIslandMask() {}
-  void shiftIslandsAndPredators(int dx, int dy) { predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight); }
+  void shiftIslandsAndPredators(int dx, int dy) {
+    predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
+    effects.shift(dx, dy);
+  }
   // Each drawn frame.
   void drawIslands(platform::Canvas& /*screen*/) {}
   void drawPredators(platform::Canvas& screen) { predators.draw(screen); }
   void drawSwimletNames(platform::Canvas& /*screen*/) {}
   void drawChatter(platform::Canvas& /*screen*/) {}
-  void drawEffects(platform::Canvas& /*screen*/) {}
+  void drawEffects(platform::Canvas& screen) { effects.draw(screen); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& /*screen*/) {}
@@ -255,7 +263,7 @@ class Game final : public platform::App {
   bool overBoardTab(int /*ux*/, int /*uy*/) const { return false; }
   int islandCount() const { return 0; }
   std::string streamHealthText() const { return {}; }
-  std::array<int, 8> effectFigures() const { return {}; }  // slurp/boid active, then pool figures
+  std::array<int, 8> effectFigures() const { return effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return 0; }
   int autoRescues() const { return 0; }
   // Shutdown and the new-world prompt.

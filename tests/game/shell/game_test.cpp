@@ -131,7 +131,7 @@ TEST_F(GameTest, HealthLineNamesTheFigures) {
   EXPECT_EQ(h.rfind("HEALTH: Rozirozu=", 0), 0u) << h;
   EXPECT_NE(h.find("/150 Mature="), std::string::npos) << h;
   EXPECT_NE(h.find("FPS=60 "), std::string::npos) << h;
-  EXPECT_NE(h.find("World=1200x480 Islands=0 | SlurpActive=0 BoidActive=0 | POOLS: Slurp[0/0/0] Boid[0/0/0]"),
+  EXPECT_NE(h.find("World=1200x480 Islands=0 | SlurpActive=0 BoidActive=0 | POOLS: Slurp[100/100/0] Boid[200/200/0]"),
             std::string::npos)
       << h;
 }

@@ -53,6 +53,7 @@ void Game::wireSubsystems() {
     predators.updatePredatorTargets(pond);
     predators.updatePredatorBites(pond);
   };
+  islands.install(pond);
   pond.hooks.updateSwarms = [this] { updateSwarms(pond, predators, swarmEvents); };
   pond.hooks.ensureSwarmFounders = [this](int first, int count) { ensureSwarmFounders(pond, first, count); };
   swarmEvents.addParticle = [this](double x, double y) { effects.addBoidParticle(x, y); };

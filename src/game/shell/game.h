@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "game/population/perf_monitor.h"
 #include "game/effects/effects.h"
+#include "game/islands/islands.h"
 #include "game/predators/roster.h"
 #include "game/swarm/swarm.h"
 #include "game/ui/input.h"
@@ -88,6 +89,8 @@ class Game final : public platform::App {
   // Slurped cells and swarm particles, from their two pools.
   Effects effects;
   SwarmEvents swarmEvents;
+  // Mud islands, their land mask, ripples and droplets.
+  IslandField islands;
 
   // Keyboard shortcuts (key_bindings.cpp).
   void handleKeys(platform::Host& host);
@@ -169,7 +172,7 @@ class Game final : public platform::App {
   void resetKeepAlive() {}
   void resetMilestones() {}
   void resetAlarms() {}
-  void clearIslands() {}
+  void clearIslands() { islands.clearIslands(pond); }
   void seedFavorites(int /*ox*/, int /*oy*/) {}
   void saveFavoritesIfDirty() {}
   void newUI() {}
@@ -203,8 +206,8 @@ class Game final : public platform::App {
   void openConsole() {}
   void toggleBoard() {}
   void toggleEditor() {}
-  bool dropIslandAt(int /*x*/, int /*y*/) { return true; }
-  void removeIslandAt(int /*x*/, int /*y*/) {}
+  bool dropIslandAt(int x, int y) { return islands.dropIsland(pond, predators.predators(), x, y); }
+  void removeIslandAt(int x, int y) { islands.removeIslandAt(x, y); }
   void noteIslandDrop(int /*x*/, int /*y*/) {}
   bool scrollDragging() const { return false; }
   bool editorPlacing() const { return false; }
@@ -217,7 +220,7 @@ class Game final : public platform::App {
   // Each simulation tick and step.
   void updateSlurpedCells() { effects.updateSlurpedCells(); }
   void updateBoidParticles() { effects.updateBoidParticles(); }
-  void animateIslands() {}
+  void animateIslands() { islands.animateIslands(pond); }
   void stepChatter() {}
   void stepKeepAlive() {}
   void updateCards() {}
@@ -225,16 +228,17 @@ class Game final : public platform::App {
   void checkAlarms() {}
   void updatePredatorMovement() { predators.updatePredatorMovement(pond); }
   void collidePredators() { predators.collidePredators(); }
-  void predatorsAshore() {}
-  void swimletsAshore() {}
-  void stepIslands() {}
-  void rebuildIslandMask() {}
+  void predatorsAshore() { islands.predatorsAshore(pond, predators.predators()); }
+  void swimletsAshore() { islands.swimletsAshore(pond); }
+  void stepIslands() { islands.stepIslands(); }
+  void rebuildIslandMask() { islands.rebuildIslandMask(pond); }
   void shiftIslandsAndPredators(int dx, int dy) {
+    islands.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
     predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
     effects.shift(dx, dy);
   }
   // Each drawn frame.
-  void drawIslands(platform::Canvas& /*screen*/) {}
+  void drawIslands(platform::Canvas& screen) { islands.draw(screen, pond); }
   void drawPredators(platform::Canvas& screen) { predators.draw(screen); }
   void drawSwimletNames(platform::Canvas& /*screen*/) {}
   void drawChatter(platform::Canvas& /*screen*/) {}
@@ -261,7 +265,7 @@ class Game final : public platform::App {
   int sidePanelX() const { return panelHidden ? uiW() : uiW() - kSidePanelWidth; }
   bool overSidePanelTab(int /*ux*/, int /*uy*/) const { return false; }
   bool overBoardTab(int /*ux*/, int /*uy*/) const { return false; }
-  int islandCount() const { return 0; }
+  int islandCount() const { return islands.count(); }
   std::string streamHealthText() const { return {}; }
   std::array<int, 8> effectFigures() const { return effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return 0; }

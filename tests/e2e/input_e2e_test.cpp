@@ -100,3 +100,29 @@ TEST_F(InputEndToEnd, ClicksAndPaintingAddSwimlets) {
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
 }
+
+TEST_F(InputEndToEnd, DWithAClickDropsAnIslandAndWithARightClickSinksIt) {
+  GameProcess game(home.path(), x.display(), {});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  std::this_thread::sleep_for(1s);
+  game.xdotool("windowfocus " + win);
+  game.xdotool("mousemove --window " + win + " 400 300");
+  game.xdotool("keydown d");
+  std::this_thread::sleep_for(150ms);
+  game.click(win, 400, 300, 1);
+  game.xdotool("keyup d");
+  ASSERT_TRUE(game.waitForLog("Islands=1 ", 20s)) << game.log();
+  const auto shot = game.windowShot(win, "input-island");
+  const Rgb mud = pixelAt(shot, 400, 300);
+  EXPECT_GT(mud.r, 100) << "no island drawn at the click";
+  game.xdotool("keydown d");
+  std::this_thread::sleep_for(150ms);
+  game.click(win, 400, 300, 3);
+  game.xdotool("keyup d");
+  EXPECT_TRUE(game.waitForLog("Islands=0 ", 30s, 1) &&
+              game.log().rfind("Islands=0 ") > game.log().rfind("Islands=1 "))
+      << game.log();
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(20s), 0);
+}

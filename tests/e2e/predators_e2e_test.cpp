@@ -31,6 +31,9 @@ TEST(PredatorsEndToEnd, OnAutoTheLeadHuntsAndEatsSwimlets) {
   game.xdotool("mouseup 1");
   game.keys(win, {"Right", "Right", "Right", "Right", "Right", "Right"});
   EXPECT_TRUE(game.waitForLog(" eaten! Cells: ", 60s)) << game.log();
+  // B starts a swarm and tells the result on the status line and in the log.
+  game.keys(win, {"b"});
+  EXPECT_TRUE(game.waitForLog("Swarm! ", 5s) || game.waitForLog("No swarm: ", 5s)) << game.log();
   game.windowShot(win, "predators-hunting");
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);

@@ -56,6 +56,28 @@ bool AlgaeMap::mayHaveAlgaeInDisc(double cx, double cy, double r) const {
   return false;
 }
 
+bool AlgaeMap::mayHaveAlgaeInSquare(int cx, int cy, int reach) const {
+  if (nonZero_ == 0) return false;
+  const long long x0 = std::max<long long>(static_cast<long long>(cx) - reach, 0);
+  const long long x1 = std::min<long long>(static_cast<long long>(cx) + reach, w_ - 1);
+  const long long y0 = std::max<long long>(static_cast<long long>(cy) - reach, 0);
+  const long long y1 = std::min<long long>(static_cast<long long>(cy) + reach, h_ - 1);
+  if (x0 > x1 || y0 > y1) return false;
+  if ((x1 - x0) * (y1 - y0) > 64 * 64) return true;  // large squares: not worth the scan
+  for (long long y = y0; y <= y1; ++y) {
+    const std::uint64_t* bits = bits_.data() + static_cast<std::size_t>(y) * bitStride_;
+    for (long long x = x0; x <= x1;) {
+      const int word = static_cast<int>(x >> 6), lo = static_cast<int>(x & 63);
+      const int hi = static_cast<int>(std::min<long long>(63, lo + (x1 - x)));
+      const std::uint64_t mask = (hi == 63 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (hi + 1)) - 1)) &
+                                 ~((std::uint64_t{1} << lo) - 1);
+      if (bits[word] & mask) return true;
+      x += hi - lo + 1;
+    }
+  }
+  return false;
+}
+
 void AlgaeMap::clearRect(int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);

@@ -54,6 +54,9 @@ class AlgaeMap {
   // Whether any pixel above 0 may lie in the rectangle [x0, x1] x [y0, y1] (clipped to the
   // field). False means certainly none; true means some block touching the rectangle has algae.
   bool mayHaveAlgae(int x0, int y0, int x1, int y1) const;
+  // Whether any pixel within `reach` of (cx, cy) in both directions holds algae (exact, from
+  // the bitmap).
+  bool mayHaveAlgaeInSquare(int cx, int cy, int reach) const;
   // The same for every pixel a point within distance r of (cx, cy) truncates to: false means
   // no such pixel holds algae.
   bool mayHaveAlgaeInDisc(double cx, double cy, double r) const;

@@ -199,36 +199,27 @@ void breedRozirozu(Pond& p) {
 }
 
 void spreadRozirozu(Pond& p) {
-  // The bodies in columns, reused between steps (the pond is only stepped by the game loop).
-  struct Bodies {
-    std::vector<Swimlet*> who;
-    std::vector<double> cx, cy, r, px, py;
-    std::vector<int> bucketStart, order, bucketOf, candidates;
-  };
-  static thread_local Bodies b;
-  b.who.clear();
-  b.cx.clear();
-  b.cy.clear();
-  b.r.clear();
-  for (int i = 0; i < p.numRozirozu; ++i) {
+  // At most 150 bodies: the work lists live on the stack.
+  constexpr int kMax = kSwimletSlots;
+  Swimlet* who[kMax];
+  double cx[kMax], cy[kMax], rr[kMax], px[kMax], py[kMax];
+  int bx[kMax], by[kMax];
+  int n = 0;
+  for (int i = 0; i < p.numRozirozu && i < kMax; ++i) {
     Swimlet* s = p.rozirozu[i].get();
     if (!s || !s->isAlive || s->boidActive) continue;
-    b.who.push_back(s);
-    b.cx.push_back(s->cx);
-    b.cy.push_back(s->cy);
-    b.r.push_back(s->bodyRadius());
+    who[n] = s;
+    cx[n] = s->cx;
+    cy[n] = s->cy;
+    rr[n] = s->bodyRadius();
+    px[n] = py[n] = 0;
+    ++n;
   }
-  const std::size_t n = b.who.size();
-  b.px.assign(n, 0);
-  b.py.assign(n, 0);
   const double W = p.worldWidth, H = p.worldHeight;
   const double halfW = W / 2, halfH = H / 2;
   base::Rng& rng = base::sharedRng();
-  const double* cx = b.cx.data();
-  const double* cy = b.cy.data();
-  const double* rr = b.r.data();
 
-  auto pair = [&](std::size_t i, std::size_t j) {
+  auto pair = [&](int i, int j) {
     double dx = cx[j] - cx[i], dy = cy[j] - cy[i];
     if (dx > halfW) dx -= W;
     else if (dx < -halfW) dx += W;
@@ -248,64 +239,47 @@ void spreadRozirozu(Pond& p) {
       uy = dy / d;
     }
     const double amount = std::min((R - d) * 0.1 * 0.5, 0.4);
-    b.px[i] -= ux * amount;
-    b.py[i] -= uy * amount;
-    b.px[j] += ux * amount;
-    b.py[j] += uy * amount;
+    px[i] -= ux * amount;
+    py[i] -= uy * amount;
+    px[j] += ux * amount;
+    py[j] += uy * amount;
   };
 
-  // Only pairs closer than the sum of their radii in both directions push each other. Buckets
-  // at least as wide as the largest such sum find every such pair among the 3 x 3 buckets
-  // around a body (across the world's edges); the pairs are then taken in the same order as a
-  // walk over all pairs, so the pushes and random draws are exactly those of that walk.
+  // Only pairs closer than the sum of their radii in both directions push each other. With
+  // the world cut into buckets at least as wide as the largest such sum, such a pair sits in
+  // the same or neighbouring buckets (across the world's edges), a cheap integer test; the
+  // pairs are still taken in the order of a walk over all pairs, so the pushes and random
+  // draws are exactly those of that walk.
   double maxR = 0;
-  for (std::size_t i = 0; i < n; ++i) maxR = std::max(maxR, rr[i]);
+  for (int i = 0; i < n; ++i) maxR = std::max(maxR, rr[i]);
   const double cellSize = 2 * maxR + 1;
   const int nx = std::isfinite(cellSize) ? static_cast<int>(std::min(W / cellSize, 4096.0)) : 0;
   const int ny = std::isfinite(cellSize) ? static_cast<int>(std::min(H / cellSize, 4096.0)) : 0;
-  if (n < 24 || nx < 3 || ny < 3) {
-    for (std::size_t i = 0; i < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) pair(i, j);
+  if (nx < 3 || ny < 3) {
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) pair(i, j);
   } else {
-    const int buckets = nx * ny;
-    b.bucketStart.assign(static_cast<std::size_t>(buckets) + 1, 0);
-    b.bucketOf.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      const int bx = std::min(nx - 1, static_cast<int>(base::posModF(cx[i], W) * nx / W));
-      const int by = std::min(ny - 1, static_cast<int>(base::posModF(cy[i], H) * ny / H));
-      b.bucketOf[i] = by * nx + bx;
-      ++b.bucketStart[b.bucketOf[i] + 1];
+    for (int i = 0; i < n; ++i) {
+      bx[i] = std::min(nx - 1, static_cast<int>(base::posModF(cx[i], W) * nx / W));
+      by[i] = std::min(ny - 1, static_cast<int>(base::posModF(cy[i], H) * ny / H));
     }
-    for (int k = 0; k < buckets; ++k) b.bucketStart[k + 1] += b.bucketStart[k];
-    b.order.resize(n);
-    {
-      std::vector<int>& fillPos = b.candidates;
-      fillPos.assign(b.bucketStart.begin(), b.bucketStart.end() - 1);
-      for (std::size_t i = 0; i < n; ++i) b.order[fillPos[b.bucketOf[i]]++] = static_cast<int>(i);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const int bx = b.bucketOf[i] % nx, by = b.bucketOf[i] / nx;
-      b.candidates.clear();
-      for (int oy = -1; oy <= 1; ++oy)
-        for (int ox = -1; ox <= 1; ++ox) {
-          const int k = base::posMod(by + oy, ny) * nx + base::posMod(bx + ox, nx);
-          for (int e = b.bucketStart[k]; e < b.bucketStart[k + 1]; ++e)
-            if (static_cast<std::size_t>(b.order[e]) > i) b.candidates.push_back(b.order[e]);
-        }
-      std::sort(b.candidates.begin(), b.candidates.end());
-      for (int j : b.candidates) pair(i, static_cast<std::size_t>(j));
-    }
+    for (int i = 0; i < n; ++i)
+      for (int j = i + 1; j < n; ++j) {
+        const int ddx = std::abs(bx[j] - bx[i]), ddy = std::abs(by[j] - by[i]);
+        if ((ddx > 1 && ddx != nx - 1) || (ddy > 1 && ddy != ny - 1)) continue;
+        pair(i, j);
+      }
   }
 
-  for (std::size_t i = 0; i < n; ++i) {
-    double pushX = b.px[i], pushY = b.py[i];
+  for (int i = 0; i < n; ++i) {
+    double pushX = px[i], pushY = py[i];
     if (pushX == 0 && pushY == 0) continue;
     const double len = std::sqrt(pushX * pushX + pushY * pushY);
     if (len > 0.4) {
       pushX *= 0.4 / len;
       pushY *= 0.4 / len;
     }
-    Swimlet& s = *b.who[i];
+    Swimlet& s = *who[i];
     double nxp = std::fmod(s.x + pushX + W, W);
     double nyp = std::fmod(s.y + pushY + H, H);
     if (nxp < 0) nxp += W;  // an anchor far outside the world still lands inside

@@ -36,6 +36,20 @@ double feedCell(Pond& p, const Cell& c) {
   base::Rng& rng = base::sharedRng();
   const int cx = truncClamped(c.x);
   const int cy = truncClamped(c.y);
+  // Probes land at most trunc(size) away in each direction; with no algae in that square
+  // every attempt fails, so only the numbers are drawn (random(3) redraws a raw 0).
+  const int reach = std::abs(truncClamped(c.size)) + 1;
+  if (!p.worldMap.mayHaveAlgaeInSquare(cx, cy, reach)) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      while (rng.nextInline() == 0) {
+      }
+      while (rng.nextInline() == 0) {
+      }
+      rng.nextInline();
+      rng.nextInline();
+    }
+    return 0;
+  }
   bool found = false;
   for (int attempt = 0; attempt < 20 && !found; ++attempt) {
     const int dirY = drawBelow<3>(rng);
@@ -66,7 +80,7 @@ double lookCell(const Pond& p, const Cell& c) {
   // When no algae lies anywhere within reach, no probe can succeed: draw the same numbers
   // without the trigonometry.
   if (!p.worldMap.mayHaveAlgaeInDisc(c.x, c.y, std::abs(c.eyeRange))) {
-    for (int attempt = 0; attempt < 100; ++attempt) rng.next();
+    for (int attempt = 0; attempt < 100; ++attempt) rng.nextInline();
     return kNoHeading;
   }
   const auto& sight = p.hooks.sightBlocked;
@@ -135,6 +149,8 @@ void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
   base::Rng& rng = base::sharedRng();
   const bool turn = heading != kNoHeading && !s.boidActive;
   LegDirection dir;
+  // Legs of one body mostly share their angle: the last turn is remembered.
+  double turnedFrom = std::numeric_limits<double>::quiet_NaN(), turnedTo = 0;
   // Index loop: a breeder may add a cell while the body is walked; a cell added in a later
   // slot is visited in this same pass, one added in an earlier slot shifts the current one.
   for (int k = 0; k < s.cellCount(); ++k) {
@@ -143,7 +159,13 @@ void moveSwimlet(Pond& p, Swimlet& s, double food, double heading) {
     c.size -= 0.002 * c.maxSize;
     if (c.size < 1) s.isAlive = false;
     if (c.cellType == kLeg) {
-      if (turn) c.legAngle = base::turnToward(c.legAngle, heading, 30);
+      if (turn) {
+        if (c.legAngle != turnedFrom) {
+          turnedFrom = c.legAngle;
+          turnedTo = base::turnToward(c.legAngle, heading, 30);
+        }
+        c.legAngle = turnedTo;
+      }
       if (!s.boidActive) {
         dir.set(c.legAngle);
         push(p, s, c, dir);

@@ -58,6 +58,8 @@ void Swimlet::positionCells() {
   const double s = 0.65 * rozirozuSize();
   double rowY = y;
   const std::size_t n = cells_.size();
+  // The centre is summed in slot order as the cells are placed, as cellCenter() sums it.
+  double sx = 0, sy = 0;
   std::size_t k = 0;
   while (k < n) {
     const int row = slots_[k] / kGridCols;
@@ -65,11 +67,19 @@ void Swimlet::positionCells() {
     for (; k < n && slots_[k] / kGridCols == row; ++k) {
       cells_[k].x = cxRow;
       cells_[k].y = rowY;
+      sx += cxRow;
+      sy += rowY;
       cxRow += s;
     }
     rowY += s;  // only rows holding a cell take height
   }
-  std::tie(cx, cy) = cellCenter();
+  if (n == 0) {
+    cx = x;
+    cy = y;
+  } else {
+    cx = sx / static_cast<double>(n);
+    cy = sy / static_cast<double>(n);
+  }
 }
 
 double Swimlet::bodyRadius() const {

@@ -9,7 +9,7 @@
 namespace game {
 
 // Uniform in [0, 1): the top 53 bits of one raw draw.
-inline double drawU(base::Rng& rng) { return static_cast<double>(rng.next() >> 11) * 0x1.0p-53; }
+inline double drawU(base::Rng& rng) { return static_cast<double>(rng.nextInline() >> 11) * 0x1.0p-53; }
 
 // Uniform integer in [0, N): rejection of the biased low range, then the remainder.
 template <std::uint64_t N>
@@ -17,7 +17,7 @@ inline int drawBelow(base::Rng& rng) {
   static_assert(N > 0);
   constexpr std::uint64_t limit = (0 - N) % N;
   for (;;) {
-    const std::uint64_t r = rng.next();
+    const std::uint64_t r = rng.nextInline();
     if (r >= limit) return static_cast<int>(r % N);
   }
 }

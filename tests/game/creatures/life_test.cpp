@@ -182,6 +182,24 @@ TEST(LifeStep, ShortCutLookDrawsLikeAFullLook) {
   EXPECT_EQ(base::sharedRng().next(), afterShort);
 }
 
+// The same for a mouth with no algae within its reach.
+TEST(LifeStep, ShortCutMealDrawsLikeAFullMeal) {
+  Cell m = makeCell(kMouth, 10, 10);
+  m.x = 300;
+  m.y = 300;
+  Pond far;  // algae elsewhere only
+  fill(far, 0, 0, 5, 5, 2);
+  Pond near;  // algae in reach but off the eight probe lines: the full meal, finding nothing
+  fill(near, 305, 302, 305, 302, 2);
+  base::sharedRng().seed(12);
+  EXPECT_EQ(feedCell(far, m), 0);
+  const auto afterShort = base::sharedRng().next();
+  base::sharedRng().seed(12);
+  ASSERT_TRUE(near.worldMap.mayHaveAlgaeInSquare(300, 300, 11));
+  EXPECT_EQ(feedCell(near, m), 0);
+  EXPECT_EQ(base::sharedRng().next(), afterShort);
+}
+
 TEST(LifeStep, CreaturesWithoutEyesOnlyWander) {
   base::sharedRng().seed(10);
   Pond p;

@@ -1,6 +1,7 @@
 #include "game/creatures/breeding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "base/log.h"
@@ -247,28 +248,45 @@ void spreadRozirozu(Pond& p) {
 
   // Only pairs closer than the sum of their radii in both directions push each other. With
   // the world cut into buckets at least as wide as the largest such sum, such a pair sits in
-  // the same or neighbouring buckets (across the world's edges), a cheap integer test; the
-  // pairs are still taken in the order of a walk over all pairs, so the pushes and random
+  // the same or neighbouring buckets (across the world's edges). Each body's candidates are
+  // the members of its 3 x 3 buckets, kept as a set of body numbers and taken in increasing
+  // order: the pairs come in the order of a walk over all pairs, so the pushes and random
   // draws are exactly those of that walk.
   double maxR = 0;
   for (int i = 0; i < n; ++i) maxR = std::max(maxR, rr[i]);
   const double cellSize = 2 * maxR + 1;
-  const int nx = std::isfinite(cellSize) ? static_cast<int>(std::min(W / cellSize, 4096.0)) : 0;
-  const int ny = std::isfinite(cellSize) ? static_cast<int>(std::min(H / cellSize, 4096.0)) : 0;
+  constexpr int kMaxBuckets = 16;  // per direction; fewer, wider buckets are still correct
+  const int nx = std::isfinite(cellSize) ? static_cast<int>(std::min(W / cellSize, double{kMaxBuckets})) : 0;
+  const int ny = std::isfinite(cellSize) ? static_cast<int>(std::min(H / cellSize, double{kMaxBuckets})) : 0;
   if (nx < 3 || ny < 3) {
     for (int i = 0; i < n; ++i)
       for (int j = i + 1; j < n; ++j) pair(i, j);
   } else {
+    constexpr int kWords = (kMax + 63) / 64;
+    std::uint64_t members[kMaxBuckets * kMaxBuckets][kWords] = {};
     for (int i = 0; i < n; ++i) {
       bx[i] = std::min(nx - 1, static_cast<int>(base::posModF(cx[i], W) * nx / W));
       by[i] = std::min(ny - 1, static_cast<int>(base::posModF(cy[i], H) * ny / H));
+      members[by[i] * nx + bx[i]][i >> 6] |= std::uint64_t{1} << (i & 63);
     }
-    for (int i = 0; i < n; ++i)
-      for (int j = i + 1; j < n; ++j) {
-        const int ddx = std::abs(bx[j] - bx[i]), ddy = std::abs(by[j] - by[i]);
-        if ((ddx > 1 && ddx != nx - 1) || (ddy > 1 && ddy != ny - 1)) continue;
-        pair(i, j);
+    for (int i = 0; i < n; ++i) {
+      std::uint64_t near[kWords] = {};
+      for (int oy = -1; oy <= 1; ++oy) {
+        const int row = base::posMod(by[i] + oy, ny) * nx;
+        for (int ox = -1; ox <= 1; ++ox) {
+          const std::uint64_t* m = members[row + base::posMod(bx[i] + ox, nx)];
+          for (int w = 0; w < kWords; ++w) near[w] |= m[w];
+        }
       }
+      // Only bodies after i.
+      for (int w = 0; w < kWords; ++w) {
+        const int lo = w * 64;
+        if (i >= lo + 63) near[w] = 0;
+        else if (i >= lo) near[w] &= ~std::uint64_t{0} << (i - lo + 1);
+      }
+      for (int w = 0; w < kWords; ++w)
+        for (std::uint64_t bits = near[w]; bits; bits &= bits - 1) pair(i, w * 64 + std::countr_zero(bits));
+    }
   }
 
   for (int i = 0; i < n; ++i) {

@@ -204,6 +204,21 @@ struct LandTest {
   }
 };
 
+// Marks the land of one island in a W x H mask.
+void stampIsland(std::vector<std::uint8_t>& mask, int W, int H, const Island& is) {
+  const LandTest test(is);
+  const int m = truncCoord(test.reach);
+  const int cx = truncCoord(is.X), cy = truncCoord(is.Y);
+  const int x0 = std::max(0, cx - m - 1), x1 = std::min(W, cx + m + 1);
+  const int y0 = std::max(0, cy - m - 1), y1 = std::min(H, cy + m + 1);
+  for (int py = y0; py < y1; ++py) {
+    const double dy = py - is.Y;
+    std::uint8_t* row = mask.data() + static_cast<std::size_t>(py) * W;
+    for (int px = x0; px < x1; ++px)
+      if (!row[px] && test.land(px - is.X, dy)) row[px] = 1;
+  }
+}
+
 }  // namespace
 
 void IslandField::rebuildIslandMask(Pond& pond) const {
@@ -217,19 +232,7 @@ void IslandField::rebuildIslandMask(Pond& pond) const {
   const std::size_t size = static_cast<std::size_t>(W) * static_cast<std::size_t>(H);
   if (mask.size() != size) mask.assign(size, 0);
   else std::fill(mask.begin(), mask.end(), std::uint8_t{0});
-  for (const auto& isp : islands_) {
-    const LandTest test(*isp);
-    const int m = truncCoord(test.reach);
-    const int cx = truncCoord(isp->X), cy = truncCoord(isp->Y);
-    const int x0 = std::max(0, cx - m - 1), x1 = std::min(W, cx + m + 1);
-    const int y0 = std::max(0, cy - m - 1), y1 = std::min(H, cy + m + 1);
-    for (int py = y0; py < y1; ++py) {
-      const double dy = py - isp->Y;
-      std::uint8_t* row = mask.data() + static_cast<std::size_t>(py) * W;
-      for (int px = x0; px < x1; ++px)
-        if (!row[px] && test.land(px - isp->X, dy)) row[px] = 1;
-    }
-  }
+  for (const auto& isp : islands_) stampIsland(mask, W, H, *isp);
 }
 
 bool IslandField::sightBlocked(const Pond& pond, double x0, double y0, double x1, double y1) const {
@@ -265,7 +268,11 @@ bool IslandField::addIsland(Pond& pond, std::span<const PredatorPtr> predators, 
   });
   if (!joinsStanding && standingLandmasses() >= kMaxLandmasses) return false;
   islands_.push_back(island);
-  rebuildIslandMask(pond);
+  // The mask is the union of all islands: a current mask only needs the new one added.
+  const std::size_t size = static_cast<std::size_t>(std::max(pond.worldWidth, 0)) *
+                           static_cast<std::size_t>(std::max(pond.worldHeight, 0));
+  if (islands_.size() > 1 && pond.landMask.size() == size) stampIsland(pond.landMask, pond.worldWidth, pond.worldHeight, *island);
+  else rebuildIslandMask(pond);
   // Algae on land drowns.
   if (pond.landMask.size() == pond.worldMap.size()) {
     const std::size_t n = pond.landMask.size();

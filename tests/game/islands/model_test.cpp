@@ -211,6 +211,10 @@ TEST(LandMask, MarksEveryPixelOfTheOutlineAndNothingElse) {
   // An island hanging over the edge is clipped; the world changing size replaces the mask.
   ASSERT_TRUE(f.addIsland(pond, {}, island(-10, 470, 30)));
   EXPECT_TRUE(isLand(pond, 0, 479));
+  // Islands added one by one give the mask a full rebuild gives.
+  const auto added = pond.landMask;
+  f.rebuildIslandMask(pond);
+  EXPECT_EQ(pond.landMask, added);
   setPondSize(pond, 700, 500);
   f.rebuildIslandMask(pond);
   EXPECT_EQ(pond.landMask.size(), 700u * 500u);

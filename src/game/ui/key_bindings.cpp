@@ -169,7 +169,7 @@ void Game::pointerActions() {
     if (!paused && inWorldView(x, y)) {
       if (in.primaryJustPressed()) {
         if (dropIslandAt(x, y)) noteIslandDrop(x, y);
-        else setStatus("Too many islands (12)");
+        else setStatus(tooManyIslandsText());
       } else if (in.secondaryJustPressed()) {
         removeIslandAt(x, y);
       }

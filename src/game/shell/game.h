@@ -9,9 +9,11 @@
 
 #include "base/clock.h"
 #include "game/population/perf_monitor.h"
+#include "game/algae/algae_draw.h"
 #include "game/effects/effects.h"
 #include "game/islands/islands.h"
 #include "game/predators/roster.h"
+#include "game/render/swimlet_draw.h"
 #include "game/swarm/swarm.h"
 #include "game/ui/input.h"
 #include "game/world/pond.h"
@@ -91,6 +93,11 @@ class Game final : public platform::App {
   SwarmEvents swarmEvents;
   // Mud islands, their land mask, ripples and droplets.
   IslandField islands;
+  // The algae layer (repainted a little each frame), the viewers' food grid, and the
+  // creatures' batched drawing.
+  AlgaeLayer algaeLayer;
+  FoodGrid foodGrid;
+  SwimletPainter swimletPainter;
 
   // Keyboard shortcuts (key_bindings.cpp).
   void handleKeys(platform::Host& host);
@@ -266,6 +273,7 @@ class Game final : public platform::App {
   bool overSidePanelTab(int /*ux*/, int /*uy*/) const { return false; }
   bool overBoardTab(int /*ux*/, int /*uy*/) const { return false; }
   int islandCount() const { return islands.count(); }
+  bool chatReading() const { return false; }
   std::string streamHealthText() const { return {}; }
   std::array<int, 8> effectFigures() const { return effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return 0; }

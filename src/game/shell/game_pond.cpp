@@ -14,6 +14,7 @@ void Game::initPondRun(int ox, int oy) {
   (void)oy;
   pond.numDescendants = 0;
   clearSlots(pond);
+  algaeLayer.invalidate();
   base::Rng& rng = base::sharedRng();
   base::debugf("init: Planting initial seeds");
   plantInitialSeeds(pond);
@@ -56,8 +57,21 @@ int Game::matureCount() const {
   return n;
 }
 
-void Game::drawPondBackground(platform::Canvas& /*screen*/) {}
+void Game::drawPondBackground(platform::Canvas& screen) {
+  algaeLayer.draw(screen, pond.worldMap);
+  // The A1 to H6 grid is for viewers' commands: it shows while the live chat is read.
+  if (chatReading()) foodGrid.draw(screen, worldViewWidth(), pond.worldHeight, worldText());
+}
 
-int Game::drawCreatures(platform::Canvas& /*screen*/) { return livingCount(pond); }
+int Game::drawCreatures(platform::Canvas& screen) {
+  int living = 0;
+  for (int i = 0; i < pond.numRozirozu; ++i) {
+    const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];
+    if (!s) continue;
+    if (s->isAlive) ++living;
+    swimletPainter.drawSwimlet(*s, screen);
+  }
+  return living;
+}
 
 }  // namespace game

@@ -31,6 +31,7 @@ std::pair<int, int> Game::layout(int outsideWidth, int outsideHeight_) {
 void Game::resizeWorld(int w, int h) {
   perf.settle(updateCount, 60);
   const auto [dx, dy] = resizePond(pond, w, h);
+  algaeLayer.invalidate();
   shiftWorld(dx, dy);
   rebuildIslandMask();
 }

@@ -1,5 +1,6 @@
 #include "chat/http.h"
 
+#include <cctype>
 #include <curl/curl.h>
 #include <fmt/format.h>
 
@@ -150,6 +151,13 @@ base::Result<HttpResponse> httpSend(const HttpRequest& req, const Scope& scope) 
   if (result != CURLE_OK) {
     std::string why = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(result));
     while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+    // curl names how long a failed connection took ("... after 3 ms: ..."); without it the same
+    // lasting fault reads the same every time, so it is logged once.
+    if (auto at = why.find(" after "); at != std::string::npos) {
+      std::size_t end = at + 7;
+      while (end < why.size() && std::isdigit(static_cast<unsigned char>(why[end]))) ++end;
+      if (end > at + 7 && why.compare(end, 3, " ms") == 0) why.erase(at, end + 3 - at);
+    }
     return fail(why, true);
   }
   long code = 0;

@@ -1,0 +1,128 @@
+// Drawing costs of the pond: a full repaint of the algae layer, a frame's bounded incremental
+// repaint, and the creatures of the busy pond (150 evolved bodies of 8 to 48 cells, one
+// triangle draw each), on the software renderer and on the renderer SDL picks for a window
+// when a display is there (run under Xvfb: DISPLAY=:97). Each iteration ends with a one-pixel
+// read-back so that queued drawing is really done.
+//
+//   ./bench_draw [--benchmark_filter=...]
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "fixtures/full_pond.h"
+#include "game/algae/algae_draw.h"
+#include "game/render/swimlet_draw.h"
+#include "platform/sdl_graphics.h"
+
+namespace {
+
+using namespace platform;
+
+struct Renderers {
+  std::unique_ptr<Graphics> software;
+  std::unique_ptr<Graphics> window;
+  SDL_Window* win = nullptr;
+
+  Renderers() {
+    software = Graphics::createOffscreen().value();
+    if (std::getenv("DISPLAY") != nullptr && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      win = SDL_CreateWindow("bench_draw", 0, 0, 1280, 800, SDL_WINDOW_HIDDEN);
+      if (win != nullptr) {
+        SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_TARGETTEXTURE);
+        if (r != nullptr) window = std::make_unique<SdlGraphics>(r, nullptr);
+      }
+    }
+  }
+  Graphics* get(int which) { return which == 0 ? software.get() : window.get(); }
+};
+
+Renderers& renderers() {
+  static Renderers r;
+  return r;
+}
+
+const game::Pond& busyPond() {
+  static const game::Pond p = fixtures::evolvedPond();
+  return p;
+}
+
+void finish(Graphics& g, const Image& target) {
+  auto px = g.readPixels(target.sub(Rect{0, 0, 1, 1}));
+  benchmark::DoNotOptimize(px);
+}
+
+Graphics* pick(benchmark::State& state) {
+  Graphics* g = renderers().get(static_cast<int>(state.range(0)));
+  if (g == nullptr) state.SkipWithError("no display: run under Xvfb for the window's renderer");
+  else state.SetLabel(g->rendererName());
+  return g;
+}
+
+// The whole layer at 1280x800 with the busy pond's field (about 30% algae).
+void BM_AlgaeFullRepaint(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  const game::Pond& p = busyPond();
+  Image screen = g->newImage(p.worldWidth, p.worldHeight).value();
+  game::AlgaeLayer layer;
+  for (auto _ : state) {
+    layer.invalidate();
+    Canvas cv(*g, screen);
+    layer.draw(cv, p.worldMap);
+    finish(*g, screen);
+  }
+}
+BENCHMARK(BM_AlgaeFullRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One frame of the incremental repaint with the full 120 changed cells, scattered.
+void BM_AlgaeIncremental120(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  game::Pond p = busyPond();
+  Image screen = g->newImage(p.worldWidth, p.worldHeight).value();
+  game::AlgaeLayer layer;
+  {
+    Canvas cv(*g, screen);
+    layer.draw(cv, p.worldMap);
+  }
+  base::Rng rng(3);
+  const int cols = p.worldWidth / 8, rows = p.worldHeight / 8;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < game::kAlgaeRepaintLimit; ++i) {
+      const int x = 8 * rng.random(cols), y = 8 * rng.random(rows);
+      p.worldMap.set(x, y, p.worldMap.read(x, y) == 0 ? 2 : 0);
+    }
+    state.ResumeTiming();
+    Canvas cv(*g, screen);
+    layer.draw(cv, p.worldMap);
+    finish(*g, screen);
+  }
+}
+BENCHMARK(BM_AlgaeIncremental120)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The 150 creatures of the busy pond, one triangle draw each.
+void BM_DrawCreatures(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  game::Pond p = fixtures::clonePond(busyPond());
+  Image screen = g->newImage(p.worldWidth, p.worldHeight).value();
+  game::SwimletPainter painter;
+  const auto calls0 = painter.drawCalls();
+  std::int64_t frames = 0;
+  for (auto _ : state) {
+    Canvas cv(*g, screen);
+    for (int i = 0; i < p.numRozirozu; ++i)
+      if (p.rozirozu[i]) painter.drawSwimlet(*p.rozirozu[i], cv);
+    finish(*g, screen);
+    ++frames;
+  }
+  state.counters["draws_per_frame"] = frames ? static_cast<double>(painter.drawCalls() - calls0) / frames : 0;
+}
+BENCHMARK(BM_DrawCreatures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

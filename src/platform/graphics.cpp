@@ -184,6 +184,9 @@ base::Result<std::shared_ptr<TextureHandle>> SdlGraphics::createTexture(int w, i
     if (!bindTarget(Image(handle, Rect{0, 0, w, h}))) return base::makeError(sdlError("drawing on a texture"));
     SDL_SetRenderDrawColor(core_->renderer, 0, 0, 0, 0);
     SDL_RenderClear(core_->renderer);
+    // A batching renderer only queues the clear, while pixel uploads (SDL_UpdateTexture) go to
+    // the texture at once: run the clear now, or it lands later and wipes what was uploaded.
+    SDL_RenderFlush(core_->renderer);
   }
   return handle;
 }

@@ -7,6 +7,9 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <numbers>
+#include <string>
+#include <vector>
 
 #include "platform/icons.h"
 #include "platform/window.h"
@@ -152,6 +155,83 @@ TEST_P(Loop, WindowCloseEndsTheLoopWithoutError) {
   const base::Status st = runGame(app, options());
   EXPECT_TRUE(st.ok()) << st.message();
   EXPECT_LT(app.updates, 10);
+}
+
+// Images uploaded from pixels must show when drawn on the logical screen, whether they were
+// made during an update or in the middle of a draw (as sprite atlases built on first use are),
+// whole or as a rotated sub-image.
+class ImageApp : public App {
+ public:
+  static constexpr int kSide = 64;
+  Image fromUpdate, fromDraw;
+  int updates = 0, frames = 0;
+  std::vector<std::string> failures;
+
+  static std::vector<std::uint8_t> halves(Color left, Color right) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(kSide) * kSide * 4);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const Color c = x < kSide / 2 ? left : right;
+        std::uint8_t* o = &px[(static_cast<std::size_t>(y) * kSide + x) * 4];
+        o[0] = c.r, o[1] = c.g, o[2] = c.b, o[3] = c.a;
+      }
+    return px;
+  }
+  Image make(Graphics& g, Color left, Color right) {
+    auto img = g.imageFromRGBA(kSide, kSide, halves(left, right));
+    if (!img) failures.push_back("imageFromRGBA: " + img.error().message);
+    return img ? *img : Image();
+  }
+  base::Result<LoopControl> update(Host& host) override {
+    if (++updates == 1) fromUpdate = make(*host.graphics(), Color{255, 0, 0, 255}, Color{0, 255, 0, 255});
+    return frames >= 3 || updates >= 60 ? LoopControl::Terminate : LoopControl::Continue;
+  }
+  void draw(Host&, Canvas& screen) override {
+    ++frames;
+    screen.clear(Color{0, 0, 64, 255});
+    if (!fromDraw.valid()) fromDraw = make(screen.graphics(), Color{0, 0, 255, 255}, Color{255, 255, 0, 255});
+    screen.drawImage(fromUpdate, Affine{}.translate(10, 10));
+    // The right (yellow) half, turned a quarter clockwise about its centre at (200, 100).
+    const Image half = fromDraw.sub(Rect{kSide / 2, 0, kSide / 2, kSide});
+    screen.drawImage(half, Affine{}.translate(-kSide / 4.0, -kSide / 2.0).rotate(std::numbers::pi / 2).translate(200, 100));
+    auto px = screen.graphics().readPixels(screen.target());
+    if (!px) {
+      failures.push_back("readPixels: " + px.error().message);
+      return;
+    }
+    auto at = [&](int x, int y) {
+      const std::uint8_t* p = &(*px)[(static_cast<std::size_t>(y) * screen.width() + x) * 4];
+      return Color{p[0], p[1], p[2], p[3]};
+    };
+    struct Probe {
+      int x, y;
+      Color want;
+      const char* what;
+    };
+    const Probe probes[] = {
+        {20, 40, {255, 0, 0, 255}, "left half of the image made in update"},
+        {60, 40, {0, 255, 0, 255}, "right half of the image made in update"},
+        {200, 100, {255, 255, 0, 255}, "rotated sub-image, centre"},
+        {225, 95, {255, 255, 0, 255}, "rotated sub-image, turned long side"},
+        {200, 80, {0, 0, 64, 255}, "background beside the rotated sub-image"},
+        {150, 150, {0, 0, 64, 255}, "background"},
+    };
+    for (const auto& p : probes) {
+      const Color c = at(p.x, p.y);
+      if (c != p.want)
+        failures.push_back("frame " + std::to_string(frames) + ", " + p.what + ": got " + std::to_string(c.r) + "," +
+                           std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a));
+    }
+  }
+  std::pair<int, int> layout(int, int) override { return {320, 240}; }
+};
+
+TEST_P(Loop, ImagesFromPixelsShowOnTheScreen) {
+  ImageApp app;
+  const base::Status st = runGame(app, options());
+  ASSERT_TRUE(st.ok()) << st.message();
+  EXPECT_GE(app.frames, 3);
+  for (const auto& f : app.failures) ADD_FAILURE() << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoDrivers, Loop, ::testing::Values("offscreen", "dummy"));

@@ -31,6 +31,16 @@ TEST(PredatorsEndToEnd, OnAutoTheLeadHuntsAndEatsSwimlets) {
   game.xdotool("mouseup 1");
   game.keys(win, {"Right", "Right", "Right", "Right", "Right", "Right"});
   EXPECT_TRUE(game.waitForLog(" eaten! Cells: ", 60s)) << game.log();
+  // The kill's slurped cells come from their pool and go back to it: the next HEALTH line counts
+  // them as recycled.
+  const int healthSoFar = game.healthLines();
+  ASSERT_TRUE(game.waitForLog("HEALTH: ", 15s, healthSoFar + 1));
+  const std::string log = game.log();
+  const auto pools = log.find("Slurp[", log.rfind("HEALTH: "));
+  ASSERT_NE(pools, std::string::npos);
+  int idle = 0, created = 0, recycled = 0;
+  std::sscanf(log.c_str() + pools, "Slurp[%d/%d/%d]", &idle, &created, &recycled);
+  EXPECT_GT(recycled, 0) << log.substr(pools, 40);
   // B starts a swarm and tells the result on the status line and in the log.
   game.keys(win, {"b"});
   EXPECT_TRUE(game.waitForLog("Swarm! ", 5s) || game.waitForLog("No swarm: ", 5s)) << game.log();

@@ -11,7 +11,9 @@ int hexValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-std::string unescape(const std::string& s) {
+}  // namespace
+
+std::string urlUnescape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '+') out += ' ';
@@ -22,7 +24,6 @@ std::string unescape(const std::string& s) {
   }
   return out;
 }
-}  // namespace
 
 HttpAnswer httpGet(const std::string& url) {
   const std::string prefix = "http://127.0.0.1:";
@@ -53,7 +54,7 @@ std::string queryParam(const std::string& url, const std::string& name) {
     if (end == std::string::npos) end = query.size();
     const std::string pair = query.substr(start, end - start);
     const auto eq = pair.find('=');
-    if (unescape(pair.substr(0, eq)) == name) return eq == std::string::npos ? "" : unescape(pair.substr(eq + 1));
+    if (urlUnescape(pair.substr(0, eq)) == name) return eq == std::string::npos ? "" : urlUnescape(pair.substr(eq + 1));
     start = end + 1;
   }
   return {};

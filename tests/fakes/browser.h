@@ -14,6 +14,9 @@ struct HttpAnswer {
 // GET of an "http://127.0.0.1:PORT/path?query" address.
 HttpAnswer httpGet(const std::string& url);
 
+// Undoes URL query escaping ("+" and %XX).
+std::string urlUnescape(const std::string& s);
+
 // The value of one query parameter of an address (unescaped), or empty.
 std::string queryParam(const std::string& url, const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "fakes/fake_youtube.h"
 
+#include "fakes/browser.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -12,25 +14,6 @@ namespace fakes {
 namespace {
 
 using Json = nlohmann::json;
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string unescape(const std::string& s) {
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') out += ' ';
-    else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
-      i += 2;
-    } else out += s[i];
-  }
-  return out;
-}
 
 std::string escape(const std::string& s) {
   std::string out;
@@ -55,7 +38,7 @@ std::vector<std::pair<std::string, std::string>> splitQuery(const std::string& q
     if (end == std::string::npos) end = q.size();
     const std::string pair = q.substr(start, end - start);
     const auto eq = pair.find('=');
-    out.emplace_back(unescape(pair.substr(0, eq)), eq == std::string::npos ? "" : unescape(pair.substr(eq + 1)));
+    out.emplace_back(urlUnescape(pair.substr(0, eq)), eq == std::string::npos ? "" : urlUnescape(pair.substr(eq + 1)));
     start = end + 1;
   }
   return out;

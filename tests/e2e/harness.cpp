@@ -48,7 +48,11 @@ std::optional<int> waitPid(pid_t pid, std::chrono::milliseconds timeout) {
 }  // namespace
 
 Xvfb::Xvfb(int width, int height) {
-  for (int n = 140; n < 240; ++n) {
+  // Test programs run side by side: start from a number of our own and never take a display
+  // whose server is not our child (another test may have won the race for it).
+  const int first = 140 + static_cast<int>(getpid() % 60) * 2;
+  for (int k = 0; k < 100; ++k) {
+    const int n = first + k;
     const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
     const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
     if (fs::exists(lock) || fs::exists(sock)) continue;
@@ -64,11 +68,17 @@ Xvfb::Xvfb(int width, int height) {
              static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 100 && !fs::exists(sock); ++i) {
+    bool ours = false;
+    for (int i = 0; i < 100; ++i) {
       if (waitPid(pid_, 1ms)) break;  // lost the race for this number
+      if (fs::exists(sock)) {
+        std::this_thread::sleep_for(200ms);
+        ours = !waitPid(pid_, 1ms);  // still running: the socket is our server's
+        break;
+      }
       std::this_thread::sleep_for(50ms);
     }
-    if (fs::exists(sock)) return;
+    if (ours) return;
     kill(pid_, SIGKILL);
     waitPid(pid_, 2000ms);
     pid_ = -1;
@@ -207,7 +217,7 @@ fs::path GameProcess::screenshot(const std::string& name) const {
   const fs::path dir = fs::path(ROZIROZU_BINARY_DIR) / "e2e-artifacts";
   fs::create_directories(dir);
   const fs::path file = dir / (name + ".png");
-  capture("DISPLAY=" + display_ + " import -window root " + file.string() + " 2>/dev/null");
+  capture("DISPLAY=" + display_ + " timeout 20 import -window root " + file.string() + " 2>/dev/null");
   return file;
 }
 
@@ -215,7 +225,7 @@ fs::path GameProcess::windowShot(const std::string& window, const std::string& n
   const fs::path dir = fs::path(ROZIROZU_BINARY_DIR) / "e2e-artifacts";
   fs::create_directories(dir);
   const fs::path file = dir / (name + ".png");
-  capture("DISPLAY=" + display_ + " import -window " + window + " " + file.string() + " 2>/dev/null");
+  capture("DISPLAY=" + display_ + " timeout 20 import -window " + window + " " + file.string() + " 2>/dev/null");
   return file;
 }
 
@@ -256,7 +266,7 @@ std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::millisec
 }
 
 Rgb pixelAt(const fs::path& png, int x, int y) {
-  const std::string out = capture("convert " + png.string() + " -crop 1x1+" + std::to_string(x) + "+" +
+  const std::string out = capture("timeout 20 convert " + png.string() + " -crop 1x1+" + std::to_string(x) + "+" +
                                   std::to_string(y) + " -depth 8 txt:- 2>/dev/null | tail -1");
   Rgb c;
   const auto open = out.find('(');

@@ -47,7 +47,12 @@ TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
     GameProcess game(home.path(), x.display(), {});
     const std::string win = game.windowId(30s);
     ASSERT_FALSE(win.empty()) << game.err();
-    EXPECT_EQ(game.xdotool("getwindowname " + win), "Rozirozu 0.2.0");
+    std::string title;
+    for (int i = 0; i < 50 && title.empty(); ++i) {  // the window may still be mapping
+      title = game.xdotool("getwindowname " + win);
+      if (title.empty()) std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(title, "Rozirozu 0.2.0");
     const std::string geometry = game.xdotool("getwindowgeometry " + win);
     EXPECT_NE(geometry.find("1280x800"), std::string::npos) << geometry;
     std::this_thread::sleep_for(1500ms);

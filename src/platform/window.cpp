@@ -392,7 +392,10 @@ class Loop {
         case Pending::KeyUp: {
           const auto k = mapScancode(static_cast<SDL_Scancode>(p.code));
           if (!k) break;
-          if (isBlocked(p.code) || (p.kind == Pending::KeyUp && in.justPressed(*k))) {
+          // A release right after a press, or a new press right after a release, waits a tick:
+          // two quick taps stay two presses.
+          if (isBlocked(p.code) || (p.kind == Pending::KeyUp && in.justPressed(*k)) ||
+              (p.kind == Pending::KeyDown && in.justReleased(*k))) {
             blocked.push_back(p.code);
             later.push_back(std::move(p));
             break;
@@ -405,7 +408,8 @@ class Loop {
           const auto b = mapButton(static_cast<Uint8>(p.code));
           if (!b) break;
           const std::int64_t key = -1 - p.code;
-          if (isBlocked(key) || (p.kind == Pending::ButtonUp && in.mouseJustPressed(*b))) {
+          if (isBlocked(key) || (p.kind == Pending::ButtonUp && in.mouseJustPressed(*b)) ||
+              (p.kind == Pending::ButtonDown && in.mouseJustReleased(*b))) {
             blocked.push_back(key);
             later.push_back(std::move(p));
             break;
@@ -427,8 +431,10 @@ class Loop {
         case Pending::TouchUp: {
           const std::int64_t key = static_cast<std::int64_t>(1) << 40 | (p.id & 0xffffffffff);
           const auto& fresh = in.justPressedTouches();
+          const auto& ended = in.justReleasedTouches();
           if (isBlocked(key) ||
-              (p.kind == Pending::TouchUp && std::find(fresh.begin(), fresh.end(), p.id) != fresh.end())) {
+              (p.kind == Pending::TouchUp && std::find(fresh.begin(), fresh.end(), p.id) != fresh.end()) ||
+              (p.kind == Pending::TouchDown && std::find(ended.begin(), ended.end(), p.id) != ended.end())) {
             blocked.push_back(key);
             later.push_back(std::move(p));
             break;

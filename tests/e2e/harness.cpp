@@ -187,16 +187,38 @@ std::optional<int> GameProcess::waitExit(std::chrono::milliseconds timeout) {
 
 bool GameProcess::running() { return !waitExit(0ms).has_value(); }
 
+int occurrences(const std::string& haystack, const std::string& text) {
+  int count = 0;
+  for (std::size_t at = haystack.find(text); at != std::string::npos; at = haystack.find(text, at + 1)) ++count;
+  return count;
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 bool GameProcess::waitForLog(const std::string& text, std::chrono::milliseconds timeout, int occurrences) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const std::string l = log();
-    int count = 0;
-    for (std::size_t at = l.find(text); at != std::string::npos; at = l.find(text, at + 1)) ++count;
-    if (count >= occurrences) return true;
+    if (logCount(text) >= occurrences) return true;
     if (std::chrono::steady_clock::now() >= end || !running()) return false;
     std::this_thread::sleep_for(100ms);
   }
+}
+
+bool GameProcess::keyUntilLog(const std::string& window, const std::string& key, const std::string& text,
+                              std::chrono::milliseconds timeout) {
+  const int before = logCount(text);
+  xdotool("windowfocus " + window);
+  xdotool("keydown " + key);
+  const bool seen = waitForLog(text, timeout, before + 1);
+  xdotool("keyup " + key);
+  return seen;
 }
 
 std::string GameProcess::xdotool(const std::string& args) const {
@@ -263,6 +285,13 @@ std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::millisec
   const std::size_t at = l.rfind("HEALTH: Rozirozu=");
   if (at == std::string::npos) return std::nullopt;
   return std::atoi(l.c_str() + at + 17);
+}
+
+double meanBrightness(const fs::path& png) {
+  const std::string out =
+      capture("timeout 20 convert " + png.string() + " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+  if (out.empty()) return -1;
+  return std::atof(out.c_str());
 }
 
 Rgb pixelAt(const fs::path& png, int x, int y) {

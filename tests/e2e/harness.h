@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct Rgb {
 };
 // The colour of one pixel of a PNG file (through ImageMagick).
 Rgb pixelAt(const fs::path& png, int x, int y);
+// The mean brightness of a PNG file, 0 to 1 (through ImageMagick); -1 when it cannot be read.
+double meanBrightness(const fs::path& png);
+// Polls a condition every 100 ms until it holds or the time is up.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+// How often text occurs in a string.
+int occurrences(const std::string& haystack, const std::string& text);
 
 class Xvfb {
  public:
@@ -59,6 +66,11 @@ class GameProcess {
   std::string log() const { return readFile(dataDir() / "rozirozu.log"); }
   // Waits until the log holds text (counted occurrences), or the time is up.
   bool waitForLog(const std::string& text, std::chrono::milliseconds timeout, int occurrences = 1);
+  int logCount(const std::string& text) const { return occurrences(log(), text); }
+  // Presses a key, holding it until the log holds one more line with text (a key the game reports),
+  // so that a busy machine cannot let a press and its release fall into one tick unseen.
+  bool keyUntilLog(const std::string& window, const std::string& key, const std::string& text,
+                   std::chrono::milliseconds timeout = 20s);
   // The X window id of the game's window, waiting for it to appear.
   std::string windowId(std::chrono::milliseconds timeout);
   std::string xdotool(const std::string& args) const;

@@ -23,47 +23,45 @@ TEST_F(InputEndToEnd, KeysChangeSpeedCapacityTextAndPause) {
   const std::string win = game.windowId(30s);
   ASSERT_FALSE(win.empty()) << game.err();
   ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));  // the loop runs
-  game.keys(win, {"Left", "Left", "Left", "Left", "Left"});
-  EXPECT_TRUE(game.waitForLog("Speed decreased to level 0", 10s)) << game.log();
-  game.keys(win, {"Right"});
-  EXPECT_TRUE(game.waitForLog("Speed increased to level 1", 10s));
-  game.keys(win, {"Down", "minus"});
-  EXPECT_TRUE(game.waitForLog("Carrying capacity decreased to 130", 10s)) << game.log();
-  game.keys(win, {"Up", "equal"});
-  EXPECT_TRUE(game.waitForLog("Carrying capacity increased to 150", 10s));
+  // Each press is held until the game reports it, so a slow machine merges no two presses.
+  for (int level = 4; level >= 0; --level)
+    ASSERT_TRUE(game.keyUntilLog(win, "Left", "Speed decreased to level " + std::to_string(level))) << game.log();
+  EXPECT_TRUE(game.keyUntilLog(win, "Right", "Speed increased to level 1"));
+  EXPECT_TRUE(game.keyUntilLog(win, "Down", "Carrying capacity decreased to 140")) << game.log();
+  EXPECT_TRUE(game.keyUntilLog(win, "minus", "Carrying capacity decreased to 130")) << game.log();
+  EXPECT_TRUE(game.keyUntilLog(win, "Up", "Carrying capacity increased to 140"));
+  EXPECT_TRUE(game.keyUntilLog(win, "equal", "Carrying capacity increased to 150"));
   game.keys(win, {"ctrl+equal"});
-  for (int i = 0; i < 50 && readFile(game.dataDir() / "settings.json").find("\"text_size\": 2") == std::string::npos; ++i)
-    std::this_thread::sleep_for(100ms);
-  EXPECT_NE(readFile(game.dataDir() / "settings.json").find("\"text_size\": 2"), std::string::npos);
+  EXPECT_TRUE(waitUntil(
+      [&] { return readFile(game.dataDir() / "settings.json").find("\"text_size\": 2") != std::string::npos; }, 10s))
+      << readFile(game.dataDir() / "settings.json");
   EXPECT_EQ(game.log().find("Carrying capacity increased to 160"), std::string::npos);
 
-  // P pauses with the overlay: the middle of the pond shows the overlay's box.
-  const Rgb before = pixelAt(game.windowShot(win, "input-running"), 5, 795);
-  game.keys(win, {"p"});
-  std::this_thread::sleep_for(300ms);
-  const auto paused = game.windowShot(win, "input-paused");
-  const Rgb dimmed = pixelAt(paused, 5, 795);
-  EXPECT_LT(dimmed.b, before.b) << "the pond is not dimmed";
-  game.keys(win, {"p"});
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(pixelAt(game.windowShot(win, "input-resumed"), 5, 795).b, before.b);
+  // P pauses with the overlay, which dims the whole pond; P again takes it away.
+  const double running = meanBrightness(game.windowShot(win, "input-running"));
+  ASSERT_GT(running, 0);
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+  EXPECT_TRUE(waitUntil([&] { return meanBrightness(game.windowShot(win, "input-paused")) < running * 0.8; }, 10s))
+      << "the pond is not dimmed";
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: false"));
+  EXPECT_TRUE(waitUntil([&] { return meanBrightness(game.windowShot(win, "input-resumed")) > running * 0.9; }, 10s))
+      << "the overlay stayed";
 
   // F11 and Escape toggle fullscreen.
+  const auto geometryHas = [&](const char* size) {
+    return game.xdotool("getwindowgeometry " + win).find(size) != std::string::npos;
+  };
   game.keys(win, {"F11"});
-  std::this_thread::sleep_for(700ms);
-  const std::string full = game.xdotool("getwindowgeometry " + win);
+  EXPECT_TRUE(waitUntil([&] { return geometryHas("1600x1000"); }, 10s)) << game.xdotool("getwindowgeometry " + win);
   game.keys(win, {"Escape"});
-  std::this_thread::sleep_for(700ms);
-  const std::string back = game.xdotool("getwindowgeometry " + win);
-  EXPECT_NE(full.find("1600x1000"), std::string::npos) << full;
-  EXPECT_NE(back.find("1280x800"), std::string::npos) << back;
+  EXPECT_TRUE(waitUntil([&] { return geometryHas("1280x800"); }, 10s)) << game.xdotool("getwindowgeometry " + win);
 
-  // Shift+N opens the prompt; Y starts a new world (the ending run's statistics are printed).
+  // Shift+N opens the prompt; Y, held until the ending run's statistics are printed, starts a new world.
   game.keys(win, {"shift+n"});
-  std::this_thread::sleep_for(300ms);
   game.windowShot(win, "input-prompt");
-  game.keys(win, {"y"});
-  for (int i = 0; i < 50 && game.out().empty(); ++i) std::this_thread::sleep_for(100ms);
+  game.xdotool("keydown y");
+  EXPECT_TRUE(waitUntil([&] { return lines(game.out()) >= 1; }, 10s));
+  game.xdotool("keyup y");
   EXPECT_EQ(lines(game.out()), 1) << game.out();
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
@@ -71,31 +69,25 @@ TEST_F(InputEndToEnd, KeysChangeSpeedCapacityTextAndPause) {
 }
 
 TEST_F(InputEndToEnd, ClicksAndPaintingAddSwimlets) {
-  GameProcess game(home.path(), x.display(), {});
+  GameProcess game(home.path(), x.display(), {"-debug"});
   const std::string win = game.windowId(30s);
   ASSERT_FALSE(win.empty()) << game.err();
-  std::this_thread::sleep_for(1s);
-  game.keys(win, {"Left", "Left", "Left", "Left"});  // slowest speed: few births or deaths meanwhile
-  const auto first = game.nextHealthCount(0, 20s);
-  ASSERT_TRUE(first);
-  for (int i = 0; i < 3; ++i) game.click(win, 300 + 150 * i, 300);
-  const auto afterClicks = game.nextHealthCount(1, 20s);
-  ASSERT_TRUE(afterClicks);
-  EXPECT_GE(*afterClicks, *first + 2);
-  EXPECT_LE(*afterClicks, *first + 4);
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // Every swimlet the pointer adds is reported with where it went; the pond's own births are not.
+  const std::string added = "Pointer: swimlet added at ";
+  for (int i = 0; i < 3; ++i) {
+    game.click(win, 300 + 150 * i, 300);
+    EXPECT_TRUE(game.waitForLog(added + std::to_string(300 + 150 * i) + ",300", 10s)) << game.log();
+  }
+  EXPECT_EQ(game.logCount(added), 3) << game.log();
 
-  // Paint mode: a left drag adds a swimlet on every tick.
-  game.keys(win, {"t"});
+  // Paint mode: a left drag adds a swimlet on every tick the button is held.
+  ASSERT_TRUE(game.keyUntilLog(win, "t", "Pointer: paint mode on"));
   game.xdotool("mousemove --window " + win + " 200 500");
   game.xdotool("mousedown 1");
-  for (int i = 0; i < 10; ++i) {
-    game.xdotool("mousemove --window " + win + " " + std::to_string(200 + 30 * i) + " 500");
-    std::this_thread::sleep_for(30ms);
-  }
+  for (int i = 0; i < 10; ++i) game.xdotool("mousemove --window " + win + " " + std::to_string(200 + 30 * i) + " 500");
+  EXPECT_TRUE(game.waitForLog(added, 20s, 3 + 10)) << game.log();
   game.xdotool("mouseup 1");
-  const auto afterPaint = game.nextHealthCount(2, 20s);
-  ASSERT_TRUE(afterPaint);
-  EXPECT_GE(*afterPaint, *afterClicks + 10);
   game.windowShot(win, "input-painted");
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
@@ -105,11 +97,10 @@ TEST_F(InputEndToEnd, DWithAClickDropsAnIslandAndWithARightClickSinksIt) {
   GameProcess game(home.path(), x.display(), {});
   const std::string win = game.windowId(30s);
   ASSERT_FALSE(win.empty()) << game.err();
-  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(game.waitForLog("HEALTH: ", 20s)) << game.log();
   game.xdotool("windowfocus " + win);
   game.xdotool("mousemove --window " + win + " 400 300");
   game.xdotool("keydown d");
-  std::this_thread::sleep_for(150ms);
   game.click(win, 400, 300, 1);
   game.xdotool("keyup d");
   ASSERT_TRUE(game.waitForLog("Islands=1 ", 20s)) << game.log();
@@ -117,7 +108,6 @@ TEST_F(InputEndToEnd, DWithAClickDropsAnIslandAndWithARightClickSinksIt) {
   const Rgb mud = pixelAt(shot, 400, 300);
   EXPECT_GT(mud.r, 100) << "no island drawn at the click";
   game.xdotool("keydown d");
-  std::this_thread::sleep_for(150ms);
   game.click(win, 400, 300, 3);
   game.xdotool("keyup d");
   EXPECT_TRUE(game.waitForLog("Islands=0 ", 30s, 1) &&

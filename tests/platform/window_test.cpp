@@ -113,7 +113,18 @@ TEST_P(Loop, RunsFixedTicksFeedsInputAndDrawsTheLogicalScreen) {
     check(h.windowSize() == std::pair{640, 480}, "window size");
     h.setTitle("Rozirozu 0.2.0");
     check(!h.isMinimized(), "not minimised");
+    // Two quick taps between two ticks: press, release, press, release.
+    for (int i = 0; i < 2; ++i) {
+      push(SDL_KEYDOWN, SDL_SCANCODE_F12);
+      push(SDL_KEYUP, SDL_SCANCODE_F12);
+    }
   };
+  app.script[7] = [&](Host& h) { check(h.input().justPressed(Key::F12), "first tap pressed"); };
+  app.script[8] = [&](Host& h) {
+    check(!h.input().held(Key::F12) && h.input().justReleased(Key::F12), "first tap released before the second");
+  };
+  app.script[9] = [&](Host& h) { check(h.input().justPressed(Key::F12), "second tap is a press of its own"); };
+  app.script[10] = [&](Host& h) { check(!h.input().held(Key::F12), "second tap released"); };
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t cpu0 = std::clock();
   const base::Status st = runGame(app, options());

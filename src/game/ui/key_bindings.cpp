@@ -76,6 +76,7 @@ void Game::handleKeys(platform::Host& host) {
   latched(in.held(Key::T), tPressed, [&] {
     paintMode = !paintMode;
     setStatus(std::string("Paint mode: ") + (paintMode ? "On" : "Off"));
+    base::debugf("Pointer: paint mode %s", paintMode ? "on" : "off");
     return true;
   });
   // 15-16. Speed.
@@ -177,7 +178,9 @@ void Game::pointerActions() {
     return;
   }
   if (paused || !inWorldView(x, y) || scrollDragging() || editorPlacing()) return;
-  if (paintMode ? in.down[0] : in.primaryJustPressed()) addSwimletAt(pond, x, y);
+  if (paintMode ? in.down[0] : in.primaryJustPressed()) {
+    if (addSwimletAt(pond, x, y)) base::debugf("Pointer: swimlet added at %d,%d", x, y);
+  }
   const int dx = x - pond.lastFoodX, dy = y - pond.lastFoodY;
   if (in.secondaryJustPressed() || (paintMode && in.down[1] && dx * dx + dy * dy >= 400)) addFood(pond, x, y);
 }

@@ -9,6 +9,7 @@
 
 #include "base/random.h"
 #include "fixtures/full_pond.h"
+#include "game/sim/world.h"
 #include "game/islands/islands.h"
 #include "game/predators/roster.h"
 #include "game/world/pond.h"
@@ -121,33 +122,22 @@ BENCHMARK(BM_DropIsland)->Unit(benchmark::kMicrosecond)->Iterations(40);
 void stepLoop(benchmark::State& state, bool withIslands) {
   static const IslandPond withFx(true), withoutFx(false);
   const IslandPond& fx = withIslands ? withFx : withoutFx;
-  auto restore = [&](IslandPond& p) {
-    p.pond = fixtures::clonePond(fx.pond);
-    p.field.install(p.pond);
-  };
-  IslandPond p;
-  p.pond = fixtures::clonePond(fx.pond);
-  if (withIslands) p.field.loadIslands(p.pond, twelveIslands());
-  restore(p);
-  game::PredatorRoster roster;
+  auto w = std::make_unique<game::World>(fixtures::clonePond(fx.pond));
+  if (withIslands) w->islands.loadIslands(w->pond, twelveIslands());
+  w->replacePond(fixtures::clonePond(fx.pond));
   base::sharedRng().seed(1234);
-  for (int i = 0; i < 4; ++i) roster.addPredator(p.pond);
+  for (int i = 0; i < 4; ++i) w->predators.addPredator(w->pond);
   std::int64_t n = 0;
   for (auto _ : state) {
     if (++n % 100 == 0) {
       state.PauseTiming();
-      restore(p);
+      w->replacePond(fixtures::clonePond(fx.pond));
       state.ResumeTiming();
     }
-    p.pond.simSteps += 1;
-    roster.updatePredatorMovement(p.pond);
-    roster.collidePredators();
-    p.field.predatorsAshore(p.pond, roster.predators());
-    game::stepPond(p.pond);
-    if (p.field.count() > 0) p.field.swimletsAshore(p.pond);
-    p.field.stepIslands();
+    w->pond.simSteps += 1;
+    w->step();
   }
-  state.counters["islands"] = p.field.count();
+  state.counters["islands"] = w->islands.count();
 }
 void BM_StepPondTwelveIslands(benchmark::State& state) { stepLoop(state, true); }
 void BM_StepPondNoIslands(benchmark::State& state) { stepLoop(state, false); }

@@ -6,6 +6,8 @@
 
 #include "base/random.h"
 #include "fixtures/full_pond.h"
+#include "game/sim/world.h"
+#include "game/creatures/breeding.h"
 #include "game/algae/algae.h"
 #include "game/world/pond.h"
 

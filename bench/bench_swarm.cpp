@@ -7,6 +7,7 @@
 #include "base/log.h"
 #include "base/random.h"
 #include "fixtures/full_pond.h"
+#include "game/sim/world.h"
 #include "game/effects/effects.h"
 #include "game/predators/roster.h"
 #include "game/swarm/swarm.h"
@@ -57,23 +58,15 @@ int swarmingCount(const Pond& p) {
   return n;
 }
 
+// The game's world around a copy of the fixture, with its four hunters.
 struct Scene {
-  Pond pond;
-  PredatorRoster roster;
-  Effects effects;
-  SwarmEvents events;
-  explicit Scene(const Pond& fixture) : pond(fixtures::clonePond(fixture)) {
-    addHunters(roster);
-    events.addParticle = [this](double x, double y) { effects.addBoidParticle(x, y); };
-    roster.events.swarmMates = [this](const Swimlet& s) { return swarmMates(pond, s); };
-    roster.events.createSlurpEffect = [this](const SwimletPtr& v, double mx, double my) {
-      effects.createSlurpEffect(*v, mx, my);
-    };
-  }
+  World world;
+  explicit Scene(const Pond& fixture) : world(fixtures::clonePond(fixture)) { addHunters(world.predators); }
 };
 
-// One simulation step of the predators and the swarm (movement, bumping, targets, optionally
-// bites, swarms) and one tick of the effects.
+// The predators' and the swarm's share of a simulation step (movement, bumping, targets,
+// optionally bites, swarms; the creatures' own feeding and moving left out) and one tick of
+// the effects.
 void chaseLoop(benchmark::State& state, bool bites) {
   base::setLogSink([](std::string_view) {});
   static const Pond fixture = swarmScene();
@@ -87,24 +80,24 @@ void chaseLoop(benchmark::State& state, bool bites) {
       scene = std::make_unique<Scene>(fixture);
       state.ResumeTiming();
     }
-    Pond& p = scene->pond;
+    Pond& p = scene->world.pond;
     p.simSteps += 1;
     p.updateCount += 1;
-    scene->roster.updatePredatorMovement(p);
-    scene->roster.collidePredators();
-    scene->roster.updatePredatorTargets(p);
-    if (bites) scene->roster.updatePredatorBites(p);
-    updateSwarms(p, scene->roster, scene->events);
-    scene->effects.updateSlurpedCells();
-    scene->effects.updateBoidParticles();
+    scene->world.predators.updatePredatorMovement(p);
+    scene->world.predators.collidePredators();
+    scene->world.predators.updatePredatorTargets(p);
+    if (bites) scene->world.predators.updatePredatorBites(p);
+    updateSwarms(p, scene->world.predators, scene->world.swarmEvents);
+    scene->world.effects.updateSlurpedCells();
+    scene->world.effects.updateBoidParticles();
     if (n % 10 == 0) {
       swarming += swarmingCount(p);
       samples += 1;
     }
   }
   state.counters["swarming_mean"] = samples > 0 ? swarming / samples : 0;
-  state.counters["sparks_live"] = static_cast<double>(scene->effects.boidParticles.size());
-  state.counters["spark_pool_created"] = scene->effects.boidParticlePool.Stats().created;
+  state.counters["sparks_live"] = static_cast<double>(scene->world.effects.boidParticles.size());
+  state.counters["spark_pool_created"] = scene->world.effects.boidParticlePool.Stats().created;
   base::setLogSink(nullptr);
 }
 
@@ -133,10 +126,10 @@ void BM_UpdateSwarmsOnly(benchmark::State& state) {
       scene = std::make_unique<Scene>(fixture);
       state.ResumeTiming();
     }
-    scene->pond.simSteps += 1;
-    updateSwarms(scene->pond, scene->roster, scene->events);
+    scene->world.pond.simSteps += 1;
+    updateSwarms(scene->world.pond, scene->world.predators, scene->world.swarmEvents);
   }
-  state.counters["swarming_at_end"] = swarmingCount(scene->pond);
+  state.counters["swarming_at_end"] = swarmingCount(scene->world.pond);
   base::setLogSink(nullptr);
 }
 BENCHMARK(BM_UpdateSwarmsOnly)->Unit(benchmark::kMicrosecond);

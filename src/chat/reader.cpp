@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "base/log.h"
 #include "chat/endpoints.h"
 #include "chat/http.h"
@@ -157,9 +157,9 @@ base::Result<std::string> Client::lookupChat(const Scope& scope) {
   if (items && !items->is_array()) return badAnswer("videos", "items is not a list");
   if (!items || items->empty())
     return base::makeError(fmt::sprintf("no YouTube video with ID %s (an unlisted video works, a private one doesn't)",
-                                        base::goQuote(videoID_)));
+                                        base::quoted(videoID_)));
   const base::Json* details = child((*items)[0], "liveStreamingDetails");
-  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::goQuote(videoID_)));
+  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::quoted(videoID_)));
   std::string id;
   if (!readString(*details, "activeLiveChatId", id)) return badAnswer("videos", "activeLiveChatId");
   return id;
@@ -224,14 +224,14 @@ std::string Client::waitForChat(const Scope& scope) {
     if (scope.done()) return {};
     if (!r) {
       if (r.error().message != lastLogged) {
-        base::logf("Chat: %s (still checking every %s)", r.error().message, base::goDuration(kLookupEvery));
+        base::logf("Chat: %s (still checking every %s)", r.error().message, base::durationText(kLookupEvery));
         lastLogged = r.error().message;
       }
     } else if (!r->empty()) {
       base::logf("Chat: the stream's chat is open (live chat %s); viewer commands are on", *r);
       return *r;
     } else if (!loggedWaiting) {
-      base::logf("Chat: waiting for the stream's chat to open (checking every %s)", base::goDuration(kLookupEvery));
+      base::logf("Chat: waiting for the stream's chat to open (checking every %s)", base::durationText(kLookupEvery));
       loggedWaiting = true;
     }
     if (!scope.sleep(clock_, kLookupEvery)) return {};
@@ -270,7 +270,7 @@ void Client::runLoop(const Scope& scope, MessageQueue& queue) {
     auto page = poll(scope, id, skipping ? std::string() : pageToken);
     if (!page) {
       if (scope.done()) return;
-      base::logf("Chat: %s (retrying in %s)", page.error().message, base::goDuration(errorDelay));
+      base::logf("Chat: %s (retrying in %s)", page.error().message, base::durationText(errorDelay));
       wait = errorDelay;
       errorDelay = std::min(2 * errorDelay, kMaxErrorDelay);
       continue;
@@ -281,13 +281,13 @@ void Client::runLoop(const Scope& scope, MessageQueue& queue) {
       if (page->nextPageToken.empty()) continue;
       skipping = false;
       pageToken = page->nextPageToken;
-      base::logf("Chat: reading live chat, checking every %s (skipped %d earlier messages)", base::goDuration(wait),
+      base::logf("Chat: reading live chat, checking every %s (skipped %d earlier messages)", base::durationText(wait),
                  page->messages.size());
       continue;
     }
     for (auto& m : page->messages) {
       std::string text = m.Text;
-      if (!queue.offer(std::move(m))) base::logf("Chat: game is behind, dropped %s", base::goQuote(text));
+      if (!queue.offer(std::move(m))) base::logf("Chat: game is behind, dropped %s", base::quoted(text));
     }
     if (!page->nextPageToken.empty()) pageToken = page->nextPageToken;
   }

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 
 namespace stream {
 
@@ -46,7 +46,7 @@ std::pair<Config, base::Status> ConfigFromEnv(const EnvLookup& env) {
     } else if (res == "1080p") {
       cfg.Width = 1920, cfg.Height = 1080, cfg.VideoBitrateKbps = 6000;
     } else {
-      return {cfg, base::makeError(fmt::sprintf("STREAM_RESOLUTION must be 720p or 1080p, got %s", base::goQuote(res)))};
+      return {cfg, base::makeError(fmt::sprintf("STREAM_RESOLUTION must be 720p or 1080p, got %s", base::quoted(res)))};
     }
   }
   base::Status st = cfg.validate();

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <cstring>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "base/log.h"
 
 namespace stream {
@@ -19,7 +19,7 @@ constexpr base::Duration kLongRun = 30s;
 constexpr auto kWatchdogGrace = 1s;
 
 std::string roundedSeconds(base::Duration d) {
-  return base::goDuration(std::chrono::round<std::chrono::seconds>(d));
+  return base::durationText(std::chrono::round<std::chrono::seconds>(d));
 }
 }  // namespace
 
@@ -90,7 +90,7 @@ void ResilientStreamer::run(std::stop_token stop) {
     auto started = starter_(cfg_);
     if (!started) {
       base::logf("[Streamer] Could not start FFmpeg: %s. Retrying in %s", maskSecrets(started.error().message, secrets_),
-                 base::goDuration(delay));
+                 base::durationText(delay));
     } else {
       std::unique_ptr<EncoderRun> enc = std::move(started.value());
       const base::TimePoint t0 = clock_.now();
@@ -101,7 +101,7 @@ void ResilientStreamer::run(std::stop_token stop) {
       const base::Duration ran = clock_.now() - t0;
       base::logf("[Streamer] Stream ended after %s: %s", roundedSeconds(ran), maskSecrets(err.message(), secrets_));
       if (ran >= kLongRun) delay = kFirstDelay;
-      base::logf("[Streamer] Reconnecting in %s", base::goDuration(delay));
+      base::logf("[Streamer] Reconnecting in %s", base::durationText(delay));
     }
     if (!clock_.sleepFor(delay, stop)) return;
     delay = std::min(2 * delay, kMaxDelay);

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "base/json.h"
 #include "base/mathutil.h"
 #include "base/random.h"
@@ -42,10 +42,10 @@ TEST(GoFormat, DurationsAndQuotes) {
       {250ms, "250ms"},     {3600s, "1h0m0s"},  {90500ms, "1m30.5s"}, {12ns, "12ns"},
       {-2s, "-2s"},         {1h + 2min + 3s, "1h2m3s"},
   };
-  for (auto& [d, want] : cases) EXPECT_EQ(base::goDuration(d), want);
-  EXPECT_EQ(base::goQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\x01\"");
-  EXPECT_EQ(base::goQuote("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
-  EXPECT_EQ(base::goQuote("\xFF"), "\"\\xff\"");
+  for (auto& [d, want] : cases) EXPECT_EQ(base::durationText(d), want);
+  EXPECT_EQ(base::quoted("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\x01\"");
+  EXPECT_EQ(base::quoted("caf\xC3\xA9"), "\"caf\xC3\xA9\"");
+  EXPECT_EQ(base::quoted("\xFF"), "\"\\xff\"");
 }
 
 TEST(MathUtil, WrapsAndChecks) {

@@ -10,7 +10,7 @@
 #include <map>
 #include <thread>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "base/json.h"
 #include "fakes/log_capture.h"
 #include "fakes/process_util.h"
@@ -132,7 +132,7 @@ TEST_F(LiveStream, PublishesH264AndAacAndClosesCleanly) {
   EXPECT_TRUE(log.contains("/live2/****"));
   EXPECT_FALSE(log.contains(key_)) << log.all();  // ...without the key
   std::printf("[ figures ] Close of a live stream: %s\n",
-              base::goDuration(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
+              base::durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
 }
 
 TEST_F(LiveStream, ReconnectsWhenTheIngestComesBack) {
@@ -168,7 +168,7 @@ TEST_F(LiveStream, ReconnectsWhenTheIngestComesBack) {
   EXPECT_FALSE(log.contains(key_)) << log.all();
   if (std::getenv("RZ_SHOW_LOG")) std::printf("%s", log.all().c_str());
   std::printf("[ figures ] Ingest lost to the encoder connected again: %s\n",
-              base::goDuration(std::chrono::duration_cast<std::chrono::milliseconds>(back)).c_str());
+              base::durationText(std::chrono::duration_cast<std::chrono::milliseconds>(back)).c_str());
 }
 
 TEST_F(LiveStream, CloseReturnsInTimeWhileTheIngestNeverAnswers) {
@@ -198,7 +198,7 @@ TEST_F(LiveStream, CloseReturnsInTimeWhileTheIngestNeverAnswers) {
   EXPECT_TRUE(fakes::childrenNamed("ffmpeg").empty());
   EXPECT_FALSE(log.contains(key_));
   std::printf("[ figures ] Close while the ingest never answers: %s\n",
-              base::goDuration(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
+              base::durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
 }
 
 }  // namespace

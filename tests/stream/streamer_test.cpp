@@ -5,7 +5,7 @@
 #include <deque>
 #include <thread>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "fakes/log_capture.h"
 #include "fakes/recording_clock.h"
 #include "stream/streamer.h"
@@ -219,7 +219,7 @@ TEST(ResilientStreamer, CloseReleasesAWriterStuckInThePipe) {
   EXPECT_EQ(seen.closer, seen.writer);  // only the sender closes its pipe
   EXPECT_TRUE(log.contains("[Streamer] FFmpeg is not taking frames; stopping it"));
   std::printf("[ figures ] Close with a writer stuck in the pipe: %s\n",
-              base::goDuration(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
+              base::durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
 }
 
 TEST(ResilientStreamer, RefusesABadConfiguration) {

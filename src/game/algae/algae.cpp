@@ -212,4 +212,10 @@ double foodShare(const Pond& p) {
   return static_cast<double>(p.worldMap.nonZero()) / static_cast<double>(p.worldMap.size());
 }
 
+void plantInitialSeeds(Pond& p) {
+  const auto [ox, oy] = centredBoxCorner(p);
+  for (int y : {240, 120, 360})
+    for (int x : {160, 320, 480}) plantASeed(p, ox + x, oy + y);
+}
+
 }  // namespace game

@@ -33,4 +33,7 @@ bool paintFoodHere(const Pond& p, int x, int y);
 // Share of the field holding algae (0 for an empty field).
 double foodShare(const Pond& p);
 
+// The nine seeds of a new run, in the centred box.
+void plantInitialSeeds(Pond& p);
+
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/random.h"
-#include "game/algae/algae_map.h"
+#include "game/world/algae_map.h"
 #include "platform/graphics.h"
 
 namespace game {

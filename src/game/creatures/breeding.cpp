@@ -310,4 +310,16 @@ void spreadRozirozu(Pond& p) {
   }
 }
 
+int livingCount(const Pond& p) {
+  int n = 0;
+  for (int i = 0; i < p.numRozirozu; ++i)
+    if (p.rozirozu[i] && p.rozirozu[i]->isAlive) ++n;
+  return n;
+}
+
+void clearSlots(Pond& p) {
+  for (auto& s : p.rozirozu) s.reset();
+  p.numRozirozu = 0;
+}
+
 }  // namespace game

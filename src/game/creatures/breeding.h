@@ -2,6 +2,7 @@
 // Reproduction: breeder growth, pairing and crossing, new creatures in free slots, fertility,
 // survival score and the pushing apart of overlapping bodies.
 #include "base/random.h"
+#include "game/creatures/swimlet.h"
 #include "game/world/pond.h"
 
 namespace game {
@@ -36,5 +37,11 @@ double calculateSurvivalScore(const Swimlet& s, base::Rng& rng);
 
 // Pushes overlapping bodies apart (at most 0.4 pixels per step each).
 void spreadRozirozu(Pond& p);
+
+// Number of living creatures in the slots.
+int livingCount(const Pond& p);
+
+// Empties every creature slot (numRozirozu 0).
+void clearSlots(Pond& p);
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 // One creature's life step: mouths feed, eyes look for algae, legs turn and push, cells grow
 // and burn, breeders grow the body.
+#include "game/creatures/swimlet.h"
 #include "game/world/pond.h"
 
 namespace game {

@@ -16,7 +16,11 @@
 #include "base/random.h"
 #include "game/creatures/swimlet.h"
 #include "game/predators/roster.h"
-#include "platform/graphics.h"
+
+namespace platform {
+class Canvas;
+struct Color;
+}  // namespace platform
 
 namespace game {
 

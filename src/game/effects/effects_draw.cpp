@@ -1,6 +1,7 @@
 // Drawing the slurps and the swarm sparks. Each particle's colour is its full RGB over its
 // fading alpha, read as premultiplied: a fading particle keeps its brightness as it vanishes.
 #include "game/effects/effects.h"
+#include "platform/graphics.h"
 
 namespace game {
 

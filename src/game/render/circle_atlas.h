@@ -31,7 +31,4 @@ const CircleAtlasLayout& circleAtlasLayout();
 // white.
 platform::PixelsRGBA makeCircleAtlasPixels();
 
-// An 8-bit colour from hue (degrees), saturation and value (0..1); alpha 255.
-platform::Color hsvColor(double h, double s, double v);
-
 }  // namespace game

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <fmt/printf.h>
 
-#include "base/gofmt.h"
+#include "base/value_text.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "base/uuid.h"
+#include "game/creatures/breeding.h"
 #include "game/population/governor.h"
-#include "game/shell/data_dir.h"
+#include "game/files/data_dir.h"
 #include "game/ui/settings.h"
 #include "game/ui/text.h"
 
@@ -33,6 +34,7 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
   if (!id) return id.error();
   g->runID = *id;
   g->wireSubsystems();
+  g->buildShortcuts();
   g->speedLevel = 4;
   g->targetFrameTime = 16ms;
   base::debugf("NewGame: Initializing swimlet slots");
@@ -49,27 +51,13 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
 }
 
 void Game::wireSubsystems() {
-  pond.hooks.predatorsHunt = [this] {
-    predators.updatePredatorTargets(pond);
-    predators.updatePredatorBites(pond);
-  };
-  islands.install(pond);
-  pond.hooks.updateSwarms = [this] { updateSwarms(pond, predators, swarmEvents); };
-  pond.hooks.ensureSwarmFounders = [this](int first, int count) { ensureSwarmFounders(pond, first, count); };
-  swarmEvents.addParticle = [this](double x, double y) { effects.addBoidParticle(x, y); };
-  predators.events.swarmMates = [this](const Swimlet& s) { return swarmMates(pond, s); };
-  predators.events.createSlurpEffect = [this](const SwimletPtr& victim, double mx, double my) {
-    effects.createSlurpEffect(*victim, mx, my);
-  };
-  predators.events.addPredatorSlurpParticle = [this](const PredatorSlurpParticle& p) {
-    return effects.addPredatorSlurpParticle(p);
-  };
+  PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
 }
 
 void Game::startSwarmByKey() {
-  const std::string text = swarmResult(pond, triggerSwarm(pond, predators));
+  const std::string text = swarmResult(world.pond, triggerSwarm(world.pond, world.predators));
   setStatus(text);
   base::logLine(text);
 }
@@ -80,22 +68,21 @@ void Game::init() {
   resetKeepAlive();
   maxCount = 0;
   iterations = 0;
-  predators.resetRunCounters();
-  effects.clear();
+  world.predators.resetRunCounters();
+  world.effects.clear();
   average = 0;
   paused = false;
   pausedDuration = Duration{0};
   resetMilestones();
   resetAlarms();
-  clearIslands();
-  const int ox = (pond.worldWidth - kMinWorldWidth) / 2;
-  const int oy = (pond.worldHeight - kMinWorldHeight) / 2;
+  world.islands.clearIslands(world.pond);
+  const auto [ox, oy] = centredBoxCorner(world.pond);
   initPondRun(ox, oy);
   seedFavorites(ox, oy);
   saveFavoritesIfDirty();
   startTime = clock().now();
-  newUI();
-  resetPredators();
+  sidePanel.reset();
+  world.predators.resetPredators(world.pond);
   startRun();
   addHighlight(1, fmt::sprintf("A new run begins with %d swimlets", initRozirozu));
   setPopulationMilestone();
@@ -112,29 +99,37 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (updateCount % 300 == 0) base::logLine(healthLine(host.actualFPS()));
   const TimePoint now = clock().now();
   goLiveIfAsked();
-  if (showNewWorldPrompt) {
-    runNewWorldPrompt();
+  if (prompt.isOpen()) {
+    switch (prompt.answer(in, now)) {
+      case NewWorldPrompt::Answer::Yes:
+        startNewWorld();
+        break;
+      case NewWorldPrompt::Answer::No:
+      case NewWorldPrompt::Answer::TimedOut:
+        setStatus("Kept this world");
+        break;
+      case NewWorldPrompt::Answer::None:
+        break;
+    }
     return platform::LoopControl::Continue;
   }
-  if (aboutOpen()) {
-    updateAbout();
-    clearPredatorSteering();
-  } else if (textFieldFocused()) {
-    clearPredatorSteering();
-  } else {
-    handleKeys(host);
-  }
-  updateConsole();
-  updateEditor();
+  // A screen that keeps the keyboard (a modal box, a text field) leaves the shortcuts unread.
+  bool keysTaken = false;
+  for (Screen* s : screens()) keysTaken = keysTaken || s->takesKeys();
+  if (keysTaken) world.predators.clearSteering();
+  else handleKeys(host);
+  about.update(in, now);
+  console.update(in, now);
+  designer.update(in, now);
   onePanelIfNarrow();
-  updateBoard();
+  board.update(in, now);
   handleChat();
   if (base::debugMode() && updateCount % 60 == 0) {
     base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d\n", updateCount,
-               pond.numRozirozu, pond.worldWidth, pond.worldHeight, speedLevel, base::goBool(paused),
-               pond.carryingCapacity);
+               world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
+               base::boolText(paused), world.pond.carryingCapacity);
   }
-  updateSidePanel();
+  sidePanel.update(in, now);
   if (!paused) runFrame(now);
   return platform::LoopControl::Continue;
 }
@@ -145,36 +140,15 @@ void Game::frameGap(std::optional<TimePoint>& last) {
   last = now;
 }
 
-void Game::openNewWorldPrompt() {
-  showNewWorldPrompt = true;
-  promptStartTime = clock().now();
-  promptTimeout = 5s;
-}
+void Game::openNewWorldPrompt() { prompt.open(clock().now(), in.held(Key::N)); }
 
-void Game::runNewWorldPrompt() {
-  const bool yHeld = in.held(Key::Y);
-  const bool nHeld = in.held(Key::N);
-  if (clock().now() - promptStartTime < promptTimeout) {
-    if (yHeld && !yPressed) {
-      showNewWorldPrompt = false;
-      yPressed = true;
-      printRunStats();
-      saveLeaderboard();
-      takeWorldSummary();
-      init();
-      showWorldSummary();
-      setStatus("New world");
-    } else if (nHeld && !nPressed) {
-      nPressed = true;
-      showNewWorldPrompt = false;
-      setStatus("Kept this world");
-    }
-    if (!yHeld) yPressed = false;
-    if (!nHeld) nPressed = false;
-  } else {
-    showNewWorldPrompt = false;
-    setStatus("Kept this world");
-  }
+void Game::startNewWorld() {
+  printRunStats();
+  saveLeaderboard();
+  takeWorldSummary();
+  init();
+  showWorldSummary();
+  setStatus("New world");
 }
 
 int Game::stepsThisFrame() {
@@ -194,17 +168,17 @@ void Game::runFrame(TimePoint now) {
   for (int i = 0; i < steps; ++i) updateSimulation();
   const Duration stepTook = clock().now() - stepStart;
   if (steps > 0) {
-    updateSlurpedCells();
-    updateBoidParticles();
+    world.effects.updateSlurpedCells();
+    world.effects.updateBoidParticles();
   }
-  animateIslands();
+  world.islands.animateIslands(world.pond);
   stepChatter();
   stepKeepAlive();
   updateCards();
   if (updateCount % 30 == 0) checkMilestones();
   if (updateCount % 30 == 0) checkAlarms();
   perf.addUpdate(clock().now() - now, stepTook, steps);
-  adjustCarryingCapacity(perf, pond, GovernorInputs{updateCount, measuredFPS, windowActive, targetFrameTime},
+  adjustCarryingCapacity(perf, world.pond, GovernorInputs{updateCount, measuredFPS, windowActive, targetFrameTime},
                          base::sharedRng());
 }
 
@@ -213,7 +187,7 @@ void Game::setPaused(bool p) {
   paused = p;
   if (p) pauseStartTime = clock().now();
   else pausedDuration += clock().now() - pauseStartTime;
-  base::debugf("Paused: %s", base::goBool(p));
+  base::debugf("Paused: %s", base::boolText(p));
 }
 
 Duration Game::elapsedTime() const {
@@ -229,7 +203,7 @@ void Game::setStatus(std::string text) {
 std::string Game::runStatsLine() const {
   const int cycles = kFoodCycles[static_cast<std::size_t>(std::clamp(foodLevel, 1, 3) - 1)];
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsedTime()).count();
-  return fmt::sprintf("%d,%d,%d,%d,%d,%.3f,%s,%d,%d", initRozirozu, maxCount, pond.numDescendants, cycles,
+  return fmt::sprintf("%d,%d,%d,%d,%d,%.3f,%s,%d,%d", initRozirozu, maxCount, world.pond.numDescendants, cycles,
                       static_cast<long long>(secs), average, runID, alarmsRaised(), autoRescues());
 }
 
@@ -248,8 +222,8 @@ std::string Game::healthLine(double fps) const {
   return fmt::sprintf(
       "HEALTH: Rozirozu=%d/%d Mature=%d Frame=%.1fms FPS=%.0f (load %.2fx, swimlets %.2fx) World=%dx%d Islands=%d%s | "
       "SlurpActive=%d BoidActive=%d | POOLS: Slurp[%d/%d/%d] Boid[%d/%d/%d]",
-      livingCount(pond), pond.carryingCapacity, matureCount(), frame / 1e6, fps, target > 0 ? frame / target : 0.0,
-      target > 0 ? creature / target : 0.0, pond.worldWidth, pond.worldHeight, islandCount(), streamHealthText(),
+      livingCount(world.pond), world.pond.carryingCapacity, matureCount(), frame / 1e6, fps, target > 0 ? frame / target : 0.0,
+      target > 0 ? creature / target : 0.0, world.pond.worldWidth, world.pond.worldHeight, islandCount(), streamHealthText(),
       fx[0], fx[1], fx[2], fx[3], fx[4], fx[5], fx[6], fx[7]);
 }
 
@@ -260,7 +234,7 @@ void Game::applySettings() {
 
 void Game::showHowToIfNew() {
   if (auto s = loadSettings(); s.seenHowTo.value_or(false)) return;
-  openHowTo();
+  if (!about.openHowTo()) return;
   if (auto st = saveSettings(std::nullopt, true); !st) base::logf("Saving settings: %s", st.error().message);
 }
 
@@ -293,9 +267,13 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawHighlights(screen);
   drawAlarms(screen);
   drawStreamText(screen);
-  drawPanels(screen, !showNewWorldPrompt);
-  drawConsole(screen);
-  drawAbout(screen);
+  const UiView view = uiView();
+  // The side panel stays hidden behind the prompt; the designer draws last.
+  if (!prompt.isOpen()) sidePanel.draw(screen, view, start);
+  board.draw(screen, view, start);
+  designer.draw(screen, view, start);
+  console.draw(screen, view, start);
+  about.draw(screen, view, start);
   drawSwimletTooltip(screen);
   captureStreamFrame(screen);
   drawLiveIndicator(screen);
@@ -308,15 +286,13 @@ void Game::drawScene(platform::Canvas& screen) {
   ++drawCount;
   if (drawCount % 60 == 0) base::debugf("Draw: Frame %d\n", drawCount);
   screen.clear(Color{0, 0, 64, 255});
-  if (showNewWorldPrompt) {
-    const std::string body = touchMode ? "Yes or No, below. Unsaved progress is lost (Menu, Save saves)"
-                                       : "(Y)es or (N)o. Unsaved progress is lost (Ctrl+S saves)";
-    drawModal(screen, "Start a new world?", body, "Keeping this world in");
+  if (prompt.isOpen()) {
+    prompt.draw(screen, uiView(), clock().now());
     return;
   }
   drawPondBackground(screen);
-  drawIslands(screen);
-  drawPredators(screen);
+  world.islands.draw(screen, world.pond);
+  world.predators.draw(screen);
   const TimePoint t0 = clock().now();
   const int living = drawCreatures(screen);
   perf.addSwimletDraw(clock().now() - t0);
@@ -325,7 +301,7 @@ void Game::drawScene(platform::Canvas& screen) {
   ++iterations;
   drawSwimletNames(screen);
   drawChatter(screen);
-  drawEffects(screen);
+  world.effects.draw(screen);
   if (paused) drawPauseOverlay(screen);
   drawStatus(screen);
 }
@@ -361,29 +337,8 @@ void Game::drawPauseOverlay(platform::Canvas& screen) {
   }
 }
 
-void Game::drawModal(platform::Canvas& screen, const std::string& title, const std::string& body,
-                     const std::string& countdownLabel) {
-  screen.fillRect(0, 0, static_cast<float>(pond.worldWidth), static_cast<float>(pond.worldHeight), Color{0, 0, 0, 180});
-  const Duration remaining = std::max(Duration{0}, promptTimeout - (clock().now() - promptStartTime));
-  const std::string countdown =
-      fmt::sprintf("%s %.1f seconds...", countdownLabel, std::chrono::duration<double>(remaining).count());
-  const double size = worldText();
-  const int lh = lineHeight(size);
-  const int w = std::max({400, textWidth(body, size) + 40, textWidth(countdown, size) + 40});
-  const int h = 5 * lh + 40;
-  const int x = worldViewCenter() - w / 2;
-  const int y = (pond.worldHeight - h) / 2;
-  const auto fx = static_cast<float>(x), fy = static_cast<float>(y), fw = static_cast<float>(w),
-             fh = static_cast<float>(h);
-  screen.fillRect(fx, fy, fw, fh, Color{40, 40, 60, 255});
-  const Color white{255, 255, 255, 255};
-  screen.fillRect(fx, fy, fw, 2, white);
-  screen.fillRect(fx, fy + fh - 2, fw, 2, white);
-  screen.fillRect(fx, fy, 2, fh, white);
-  screen.fillRect(fx + fw - 2, fy, 2, fh, white);
-  drawText(screen, title, x + 20, y + 20, size);
-  drawText(screen, body, x + 20, y + 2 * lh + 20, size);
-  drawText(screen, countdown, x + 20, y + 3 * lh + lh / 2 + 20, size);
+UiView Game::uiView() const {
+  return UiView{world.pond.worldWidth, world.pond.worldHeight, worldViewCenter(), worldText(), touchMode};
 }
 
 }  // namespace game

@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "base/clock.h"
-#include "game/population/perf_monitor.h"
 #include "game/algae/algae_draw.h"
-#include "game/effects/effects.h"
-#include "game/islands/islands.h"
-#include "game/predators/roster.h"
+#include "game/designer/designer.h"
+#include "game/population/perf_monitor.h"
+#include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
-#include "game/swarm/swarm.h"
+#include "game/sim/world.h"
+#include "game/ui/about.h"
+#include "game/ui/console.h"
 #include "game/ui/input.h"
-#include "game/world/pond.h"
+#include "game/ui/new_world_prompt.h"
+#include "game/ui/shortcuts.h"
+#include "game/ui/side_panel.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 
 namespace game {
 
-inline constexpr int kSidePanelWidth = 210;   // user-interface units
-inline constexpr int kDesignerPanelWidth = 300;
-inline constexpr int kBoardPanelWidth = 310;
 inline constexpr std::array<int, 3> kFoodCycles = {5, 25, 50};
 
 // fitMinimum: a window smaller than the minimum world gets a logical screen of its shape scaled
@@ -82,32 +82,29 @@ class Game final : public platform::App {
   // --- shutdown ---
   void shutdown();
 
-  // The simulation state: world size, creature slots, algae.
-  Pond pond;
+  // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
+  World world;
   // The pointer and the key tests (physical and virtual keys).
   Input in;
-  // Up to eight predators, their counters and the lead's steering.
-  PredatorRoster predators;
-  // Slurped cells and swarm particles, from their two pools.
-  Effects effects;
-  SwarmEvents swarmEvents;
-  // Mud islands, their land mask, ripples and droplets.
-  IslandField islands;
   // The algae layer (repainted a little each frame), the viewers' food grid, and the
   // creatures' batched drawing.
   AlgaeLayer algaeLayer;
   FoodGrid foodGrid;
   SwimletPainter swimletPainter;
 
-  // Keyboard shortcuts (key_bindings.cpp).
+  // The screens and panels over the pond, each owning its state. The prompt is modal and
+  // stops everything else while it shows; the others are asked in turn (screens()).
+  NewWorldPrompt prompt;
+  AboutPages about;
+  Console console;
+  Designer designer;
+  SidePanel sidePanel;
+  LeaderboardPanel board;
+
+  // Keyboard shortcuts (key_bindings.cpp): the table, and the pointer's actions on the pond.
+  Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
   void pointerActions();
-  // One-shot latches, named after their keys.
-  bool pPressed = false, spacePressed = false, f11Pressed = false, labelPressed = false, tabPressed = false,
-       ePressed = false, hPressed = false, tPressed = false, leftPressed = false, rightPressed = false,
-       upPressed = false, downPressed = false, sPressed = false, lPressed = false, streamPressed = false,
-       aPressed = false, mPressed = false, addPredPressed = false, removePredPressed = false, fPressed = false,
-       bPressed = false;
   bool chatterHidden = false;
   bool namesHidden = false;
   bool paintMode = false;
@@ -131,12 +128,6 @@ class Game final : public platform::App {
   int frameSkip = 0;
   int frameCounter = 0;
 
-  bool showNewWorldPrompt = false;
-  bool yPressed = false;
-  bool nPressed = false;
-  TimePoint promptStartTime{};
-  Duration promptTimeout{0};
-
   std::string statusMsg;
   TimePoint statusTime{};
 
@@ -147,7 +138,6 @@ class Game final : public platform::App {
   int outsideHeight = 0;
   bool sizedOnce = false;
   std::array<bool, 2> panelsWere{false, false};
-  bool panelHidden = false;
   bool touchMode = false;
 
   // Timing (the governor reads these).
@@ -166,116 +156,73 @@ class Game final : public platform::App {
 
   // ---------------------------------------------------------------------------------------
   // Hooks of subsystems still to come. Each does nothing yet; the subsystem that arrives
-  // replaces its hook with the real call.
+  // replaces its hook with the real call. Screens and panels are members above.
   // ---------------------------------------------------------------------------------------
   // Building a game and starting a run.
   void loadLeaderboard() {}
   void loadFavorites() {}
   void ensureFirstPredator() {
     PredatorRoster::preloadSprites();
-    if (predators.size() == 0) predators.addPredator(pond);
+    if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
   void resetChatter() {}
   void resetKeepAlive() {}
   void resetMilestones() {}
   void resetAlarms() {}
-  void clearIslands() { islands.clearIslands(pond); }
   void seedFavorites(int /*ox*/, int /*oy*/) {}
   void saveFavoritesIfDirty() {}
-  void newUI() {}
-  void resetPredators() { predators.resetPredators(pond); }
   void startRun() {}
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
   void setPopulationMilestone() {}
   // Each update tick.
   void goLiveIfAsked() {}
-  bool aboutOpen() const { return false; }
-  void updateAbout() {}
-  bool textFieldFocused() const { return false; }
   bool claimTouch(const TouchPoint& /*t*/) { return false; }
-  void updateConsole() {}
-  void updateEditor() {}
-  void updateBoard() {}
   void handleChat() {}
-  void updateSidePanel() {}
-  void clearPredatorSteering() { predators.clearSteering(); }
   // Keys whose features arrive later.
-  bool hasLeadPredator() const { return predators.lead() != nullptr; }
-  void startLeadBite() { predators.leadBite(); }
-  void toggleLeadAuto() { predators.toggleLeadAuto(); }
-  void toggleLeadHuntMode() { predators.toggleLeadHuntMode(); }
-  void addPredatorByKey() { predators.addPredatorByKey(pond); }
-  void removePredatorByKey() { predators.removeNewestByKey(); }
+  bool hasLeadPredator() const { return world.predators.lead() != nullptr; }
+  void startLeadBite() { world.predators.leadBite(); }
+  void toggleLeadAuto() { world.predators.toggleLeadAuto(); }
+  void toggleLeadHuntMode() { world.predators.toggleLeadHuntMode(); }
+  void addPredatorByKey() { world.predators.addPredatorByKey(world.pond); }
+  void removePredatorByKey() { world.predators.removeNewestByKey(); }
+  // Escape: the designer's first, else it leaves fullscreen.
   void editorEscape(platform::Host& host) {
-    if (host.isFullscreen()) host.setFullscreen(false);
+    if (!designer.escape() && host.isFullscreen()) host.setFullscreen(false);
   }
-  void toggleAbout() {}
-  void openConsole() {}
-  void toggleBoard() {}
-  void toggleEditor() {}
-  bool dropIslandAt(int x, int y) { return islands.dropIsland(pond, predators.predators(), x, y); }
-  void removeIslandAt(int x, int y) { islands.removeIslandAt(x, y); }
+  bool dropIslandAt(int x, int y) { return world.islands.dropIsland(world.pond, world.predators.predators(), x, y); }
+  void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
   void noteIslandDrop(int /*x*/, int /*y*/) {}
   bool scrollDragging() const { return false; }
-  bool editorPlacing() const { return false; }
   void saveGameByKey() {}
   void loadGameByKey() {}
   void toggleStreaming() {}
   void addHoveredFavorite() {}
   void startSwarmByKey();
   void touchWorld() {}
-  // Each simulation tick and step.
-  void updateSlurpedCells() { effects.updateSlurpedCells(); }
-  void updateBoidParticles() { effects.updateBoidParticles(); }
-  void animateIslands() { islands.animateIslands(pond); }
+  // Each update tick while running.
   void stepChatter() {}
   void stepKeepAlive() {}
   void updateCards() {}
   void checkMilestones() {}
   void checkAlarms() {}
-  void updatePredatorMovement() { predators.updatePredatorMovement(pond); }
-  void collidePredators() { predators.collidePredators(); }
-  void predatorsAshore() { islands.predatorsAshore(pond, predators.predators()); }
-  void swimletsAshore() { islands.swimletsAshore(pond); }
-  void stepIslands() { islands.stepIslands(); }
-  void rebuildIslandMask() { islands.rebuildIslandMask(pond); }
-  void shiftIslandsAndPredators(int dx, int dy) {
-    islands.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
-    predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
-    effects.shift(dx, dy);
-  }
   // Each drawn frame.
-  void drawIslands(platform::Canvas& screen) { islands.draw(screen, pond); }
-  void drawPredators(platform::Canvas& screen) { predators.draw(screen); }
   void drawSwimletNames(platform::Canvas& /*screen*/) {}
   void drawChatter(platform::Canvas& /*screen*/) {}
-  void drawEffects(platform::Canvas& screen) { effects.draw(screen); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& /*screen*/) {}
   void drawStreamText(platform::Canvas& /*screen*/) {}
-  void drawPanels(platform::Canvas& /*screen*/, bool /*sidePanel*/) {}
-  void drawConsole(platform::Canvas& /*screen*/) {}
-  void drawAbout(platform::Canvas& /*screen*/) {}
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
   void captureStreamFrame(platform::Canvas& /*screen*/) {}
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
   void drawKeepAlive(platform::Canvas& /*screen*/) {}
   void drawTouch(platform::Canvas& /*screen*/) {}
   void dropBubbleImages() {}
-  void openHowTo() {}
-  // Panels and figures the layout and the HEALTH line read.
-  double designerSlide() const { return 0; }
-  double boardSlide() const { return 0; }
-  bool boardShown() const { return false; }
-  void hideBoard() {}
-  int sidePanelX() const { return panelHidden ? uiW() : uiW() - kSidePanelWidth; }
-  bool overSidePanelTab(int /*ux*/, int /*uy*/) const { return false; }
-  bool overBoardTab(int /*ux*/, int /*uy*/) const { return false; }
-  int islandCount() const { return islands.count(); }
+  // Figures the HEALTH line reads.
+  int islandCount() const { return world.islands.count(); }
   bool chatReading() const { return false; }
   std::string streamHealthText() const { return {}; }
-  std::array<int, 8> effectFigures() const { return effects.figures(); }  // active, then pool figures
+  std::array<int, 8> effectFigures() const { return world.effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return 0; }
   int autoRescues() const { return 0; }
   // Shutdown and the new-world prompt.
@@ -285,23 +232,28 @@ class Game final : public platform::App {
   void takeWorldSummary() {}
   void showWorldSummary() {}
 
+  // The screens asked in turn each tick, in this order, and what they need to draw.
+  std::array<Screen*, 5> screens() { return {&about, &console, &designer, &board, &sidePanel}; }
+  UiView uiView() const;
+
  private:
   explicit Game(base::Clock& clock) : clock_(&clock) {}
-  // Connects the subsystems' event hooks to the game.
+  // Connects the simulation's reports that the game shows (status line, highlights).
   void wireSubsystems();
-  void runNewWorldPrompt();
+  void buildShortcuts();
+  void startNewWorld();
   void frameGap(std::optional<TimePoint>& last);
   void drawScene(platform::Canvas& screen);
   void drawStatus(platform::Canvas& screen);
   void drawPauseOverlay(platform::Canvas& screen);
-  void drawModal(platform::Canvas& screen, const std::string& title, const std::string& body,
-                 const std::string& countdownLabel);
   // The pond's share of a new run, a step and a frame (game_pond.cpp).
   void initPondRun(int ox, int oy);
   void drawPondBackground(platform::Canvas& screen);
   int drawCreatures(platform::Canvas& screen);  // gives the number of living creatures drawn
 
   base::Clock* clock_;
+  // The window host of the tick being run (the fullscreen keys act on it).
+  platform::Host* tickHost_ = nullptr;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "base/random.h"
 #include "game/algae/algae.h"
 #include "game/creatures/breeding.h"
+#include "game/creatures/swimlet.h"
 #include "game/shell/game.h"
 
 namespace game {
@@ -12,6 +13,7 @@ namespace game {
 void Game::initPondRun(int ox, int oy) {
   (void)ox;
   (void)oy;
+  Pond& pond = world.pond;
   pond.numDescendants = 0;
   clearSlots(pond);
   algaeLayer.invalidate();
@@ -38,17 +40,13 @@ void Game::initPondRun(int ox, int oy) {
 
 void Game::updateSimulation() {
   ++simSteps;
-  pond.simSteps = simSteps;
-  pond.updateCount = updateCount;
-  updatePredatorMovement();
-  collidePredators();
-  predatorsAshore();
-  stepPond(pond);
-  if (islandCount() > 0) swimletsAshore();
-  stepIslands();
+  world.pond.simSteps = simSteps;
+  world.pond.updateCount = updateCount;
+  world.step();
 }
 
 int Game::matureCount() const {
+  const Pond& pond = world.pond;
   int n = 0;
   for (int i = 0; i < pond.numRozirozu; ++i) {
     const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];
@@ -58,12 +56,13 @@ int Game::matureCount() const {
 }
 
 void Game::drawPondBackground(platform::Canvas& screen) {
-  algaeLayer.draw(screen, pond.worldMap);
+  algaeLayer.draw(screen, world.pond.worldMap);
   // The A1 to H6 grid is for viewers' commands: it shows while the live chat is read.
-  if (chatReading()) foodGrid.draw(screen, worldViewWidth(), pond.worldHeight, worldText());
+  if (chatReading()) foodGrid.draw(screen, worldViewWidth(), world.pond.worldHeight, worldText());
 }
 
 int Game::drawCreatures(platform::Canvas& screen) {
+  const Pond& pond = world.pond;
   int living = 0;
   for (int i = 0; i < pond.numRozirozu; ++i) {
     const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];

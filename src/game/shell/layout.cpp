@@ -21,36 +21,29 @@ std::pair<int, int> Game::layout(int outsideWidth, int outsideHeight_) {
   const double k0 = screenK();
   outsideHeight = outsideHeight_;
   const auto [w, h] = fitMinimum(outsideWidth, outsideHeight_);
-  if (w != pond.worldWidth || h != pond.worldHeight) resizeWorld(w, h);
+  if (w != world.pond.worldWidth || h != world.pond.worldHeight) resizeWorld(w, h);
   if (screenK() != k0) dropBubbleImages();
-  if (!sizedOnce && screenK() > 1 && touchMode) panelHidden = true;
+  if (!sizedOnce && screenK() > 1 && touchMode) sidePanel.panelHidden = true;
   sizedOnce = true;
   return {w, h};
 }
 
 void Game::resizeWorld(int w, int h) {
   perf.settle(updateCount, 60);
-  const auto [dx, dy] = resizePond(pond, w, h);
+  world.resize(w, h);
   algaeLayer.invalidate();
-  shiftWorld(dx, dy);
-  rebuildIslandMask();
-}
-
-void Game::shiftWorld(int dx, int dy) {
-  shiftIslandsAndPredators(dx, dy);
-  shiftPond(pond, dx, dy);
 }
 
 double Game::screenK() const {
-  if (outsideHeight > 0 && outsideHeight < pond.worldHeight)
-    return static_cast<double>(pond.worldHeight) / outsideHeight;
+  if (outsideHeight > 0 && outsideHeight < world.pond.worldHeight)
+    return static_cast<double>(world.pond.worldHeight) / outsideHeight;
   return 1;
 }
 
 double Game::uiScale() const {
   const double d = screenK() * textSizePixels(textSize) / kTextSizes[1];
   if (d <= 1) return d;
-  return std::max(1.0, std::min(d, pond.worldWidth / 720.0));
+  return std::max(1.0, std::min(d, world.pond.worldWidth / 720.0));
 }
 
 int Game::toScreen(double v) const { return base::roundHalfAway(v * uiScale()); }
@@ -60,36 +53,36 @@ std::pair<int, int> Game::toUI(int x, int y) const {
   return {base::toIntClamped(x / s, INT32_MIN, INT32_MAX), base::toIntClamped(y / s, INT32_MIN, INT32_MAX)};
 }
 
-int Game::uiW() const { return static_cast<int>(std::ceil(pond.worldWidth / uiScale())); }
-int Game::uiH() const { return static_cast<int>(std::ceil(pond.worldHeight / uiScale())); }
-int Game::editorRight() const { return base::roundHalfAway(kDesignerPanelWidth * designerSlide()); }
-int Game::boardRight() const { return base::roundHalfAway(kBoardPanelWidth * boardSlide()); }
+int Game::uiW() const { return static_cast<int>(std::ceil(world.pond.worldWidth / uiScale())); }
+int Game::uiH() const { return static_cast<int>(std::ceil(world.pond.worldHeight / uiScale())); }
+int Game::editorRight() const { return base::roundHalfAway(kDesignerPanelWidth * designer.slide()); }
+int Game::boardRight() const { return base::roundHalfAway(kBoardPanelWidth * board.slide()); }
 
 int Game::worldViewWidth() const {
-  return panelHidden ? pond.worldWidth : pond.worldWidth - toScreen(kSidePanelWidth);
+  return sidePanel.panelHidden ? world.pond.worldWidth : world.pond.worldWidth - toScreen(kSidePanelWidth);
 }
 
 int Game::worldViewCenter() const {
   const int left = toScreen(std::max(editorRight(), boardRight()));
-  if (panelHidden) return (left + pond.worldWidth) / 2;
-  return (left + pond.worldWidth - toScreen(kSidePanelWidth)) / 2;
+  if (sidePanel.panelHidden) return (left + world.pond.worldWidth) / 2;
+  return (left + world.pond.worldWidth - toScreen(kSidePanelWidth)) / 2;
 }
 
 bool Game::inWorldView(int x, int y) const {
   const auto [ux, uy] = toUI(x, y);
-  return ux >= std::max(editorRight(), boardRight()) && ux < sidePanelX() && !overSidePanelTab(ux, uy) &&
-         !overBoardTab(ux, uy);
+  return ux >= std::max(editorRight(), boardRight()) && ux < sidePanel.left(uiW()) && !sidePanel.overTab(ux, uy) &&
+         !board.overTab(ux, uy);
 }
 
 void Game::onePanelIfNarrow() {
   const auto was = panelsWere;
-  const std::array<bool, 2> now{boardShown(), !panelHidden};
+  const std::array<bool, 2> now{board.isOpen(), sidePanel.isOpen()};
   panelsWere = now;
   if (now[0] && now[1] && uiW() - 520 < (touchMode ? 500 : 300)) {
-    if (was[0]) hideBoard();
-    else panelHidden = true;
+    if (was[0]) board.hide();
+    else sidePanel.panelHidden = true;
   }
-  panelsWere = {boardShown(), !panelHidden};
+  panelsWere = {board.isOpen(), sidePanel.isOpen()};
 }
 
 double Game::worldText() const { return screenK() * textSizePixels(textSize); }

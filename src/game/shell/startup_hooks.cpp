@@ -9,7 +9,7 @@ namespace game {
 base::Status runYoutubeLogin() { return chat::youtubeLogin(); }
 std::vector<platform::PixelsRGBA> windowIcons() { return platform::loadWindowIcons(); }
 void enableAutoMode(Game& game) {
-  if (auto lead = game.predators.lead()) lead->autoMode = true;
+  if (auto lead = game.world.predators.lead()) lead->autoMode = true;
 }
 void setTitleCardClock(Game& /*game*/) {}
 base::Status enableStreaming(Game& /*game*/) { return base::makeError("streaming is not available in this build"); }

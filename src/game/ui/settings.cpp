@@ -6,7 +6,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
-#include "game/shell/data_dir.h"
+#include "game/files/data_dir.h"
 
 namespace game {
 

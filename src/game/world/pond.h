@@ -1,7 +1,8 @@
 #pragma once
-// The living pond: world size, the 150 creature slots, the algae field and food patches, and
-// the hooks through which islands, narration, predators and swarms join the simulation step.
-// Nothing here draws; the pond can be built and stepped without a renderer.
+// The living pond's shared data: world size, the 150 creature slots, the algae field and food
+// patches, the land mask, and the hooks through which islands, narration, predators and swarms
+// join the simulation step. The rules that act on it live in their own folders (algae/,
+// creatures/, ...) and the step that calls them in order in sim/. Nothing here draws.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -9,10 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/algae/algae_map.h"
-#include "game/creatures/swimlet.h"
+#include "game/world/algae_map.h"
 
 namespace game {
+
+class Swimlet;
+using SwimletPtr = std::shared_ptr<Swimlet>;
 
 constexpr int kSwimletSlots = 150;
 constexpr int kMinWorldWidth = 640;
@@ -93,32 +96,8 @@ inline bool isLand(const Pond& p, int x, int y) {
   return p.landMask.size() == n && p.landMask[static_cast<std::size_t>(y) * p.worldWidth + x] != 0;
 }
 
-// Number of living creatures in the slots.
-int livingCount(const Pond& p);
-
-// Empties every creature slot (numRozirozu 0).
-void clearSlots(Pond& p);
-
 // The corner (ox, oy) of the 640 x 480 box centred in the world.
 std::pair<int, int> centredBoxCorner(const Pond& p);
-
-// The nine seeds of a new run, in the centred box.
-void plantInitialSeeds(Pond& p);
-
-// The pond's share of one simulation step, in order: food patches grow, random seeding (1%),
-// a growth pass (3%), then with creatures: breeding, every creature feeds, hunts and moves
-// (chatterStarved for those that starve), predators hunt, swarms update, bodies spread apart.
-// The shell counts simSteps and runs predator movement before and shores and islands after.
-void stepPond(Pond& p);
-
-// Resizes the world to w x h (at least 1 x 1): the algae field is re-made keeping its content
-// centred, creature anchors move with it (wrapped into the new world). Returns the shift that
-// the rest of the world (islands, predators, food patches: see shiftPond) must be moved by.
-std::pair<int, int> resizePond(Pond& p, int w, int h);
-
-// The pond's part of shifting the world after a resize: food patch centres move by (dx, dy)
-// and every creature lays out its cells again.
-void shiftPond(Pond& p, int dx, int dy);
 
 // Sets the world size and replaces the algae field with an empty one (loading a world saved
 // at another size). Creatures are not moved.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/random.h"
+#include "game/sim/world.h"
 #include "game/algae/algae.h"
 #include "game/creatures/breeding.h"
 #include "game/world/pond.h"

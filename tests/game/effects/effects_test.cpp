@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "platform/graphics.h"
 #include "game/effects/effects.h"
 
 namespace game {

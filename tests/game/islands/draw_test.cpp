@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "game/algae/algae.h"
+#include "fakes/pixel_shot.h"
 #include "helpers.h"
 #include "platform/graphics.h"
 
@@ -18,21 +19,7 @@ using islandtest::pondOf;
 
 constexpr platform::Color kBg{0, 0, 64, 255};
 
-struct Shot {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> px;
-  platform::Color at(int x, int y) const {
-    const auto* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-  template <class F>
-  int count(F&& pred) const {
-    int n = 0;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) n += pred(at(x, y));
-    return n;
-  }
-};
+using Shot = fakes::PixelShot;
 
 bool isBg(platform::Color c) { return c == kBg; }
 bool isGreen(platform::Color c) { return c.g > c.r + 30 && c.g > c.b + 30; }

@@ -1,10 +1,10 @@
-// A busy pond with twelve islands and four predators, stepped in the game's order: after every
+// A busy pond with twelve islands and four predators, stepped as the game steps it: after every
 // step no living creature and no predator stands on land, and islands keep their limit.
 #include <gtest/gtest.h>
 
 #include "base/log.h"
 #include "fixtures/full_pond.h"
-#include "game/predators/roster.h"
+#include "game/sim/world.h"
 #include "helpers.h"
 
 namespace game {
@@ -12,10 +12,10 @@ namespace {
 
 TEST(IslandPond, NobodyEndsAStepOnLand) {
   base::setLogSink([](std::string_view) {});
-  Pond pond = fixtures::evolvedPond(3, 1280, 800);
-  IslandField f;
-  f.install(pond);
-  PredatorRoster roster;
+  World w(fixtures::evolvedPond(3, 1280, 800));
+  Pond& pond = w.pond;
+  IslandField& f = w.islands;
+  PredatorRoster& roster = w.predators;
   base::sharedRng().seed(77);
   for (int i = 0; i < 4; ++i) ASSERT_TRUE(roster.addPredator(pond));
   for (auto& p : roster.predators()) p->autoMode = true;
@@ -33,12 +33,7 @@ TEST(IslandPond, NobodyEndsAStepOnLand) {
   for (int step = 1; step <= 150; ++step) {
     pond.simSteps = step;
     pond.updateCount = step;
-    roster.updatePredatorMovement(pond);
-    roster.collidePredators();
-    f.predatorsAshore(pond, roster.predators());
-    stepPond(pond);
-    f.swimletsAshore(pond);
-    f.stepIslands();
+    w.step();
     f.animateIslands(pond);
     for (int i = 0; i < pond.numRozirozu; ++i) {
       const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];

@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "game/predators/predator_draw.h"
 #include "game/predators/roster.h"
+#include "fakes/pixel_shot.h"
 #include "helpers.h"
 #include "platform/embedded.h"
 
@@ -21,26 +22,7 @@ namespace {
 using predtest::standing;
 constexpr int kSide = 200;
 
-struct Shot {
-  std::vector<std::uint8_t> px;
-  platform::Color at(int x, int y) const {
-    const auto* p = &px[(static_cast<std::size_t>(y) * kSide + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-  int silhouette(const Shot& o) const {
-    int n = 0;
-    for (std::size_t i = 0; i < px.size(); i += 4) {
-      const bool a = px[i] | px[i + 1] | px[i + 2], b = o.px[i] | o.px[i + 1] | o.px[i + 2];
-      n += a != b;
-    }
-    return n;
-  }
-  int differing(const Shot& o) const {
-    int n = 0;
-    for (std::size_t i = 0; i < px.size(); ++i) n += px[i] != o.px[i];
-    return n;
-  }
-};
+using Shot = fakes::PixelShot;
 
 class DrawTest : public ::testing::Test {
  protected:
@@ -65,7 +47,7 @@ class DrawTest : public ::testing::Test {
     draw(c);
     auto px = graphics->readPixels(*img);
     EXPECT_TRUE(px);
-    return Shot{*px};
+    return Shot{kSide, kSide, *px};
   }
   Shot shootPredator(PredatorArt& art, const Predator& p) {
     return shoot([&](platform::Canvas& c) { drawPredator(c, art, p); });

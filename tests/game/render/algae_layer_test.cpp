@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/random.h"
+#include "game/sim/world.h"
 #include "game/algae/algae_draw.h"
 #include "game/world/pond.h"
 #include "platform/graphics.h"

@@ -6,6 +6,7 @@
 
 #include "game/creatures/breeding.h"
 #include "game/render/circle_atlas.h"
+#include "game/render/color.h"
 #include "game/render/swimlet_draw.h"
 #include "platform/graphics.h"
 

@@ -22,7 +22,7 @@ class ShellDrawTest : public GameTest {
     ASSERT_TRUE(made.ok()) << made.error().message;
     gfx = std::move(*made);
     g->layout(1280, 800);
-    g->panelHidden = true;  // centre on the whole pond
+    g->sidePanel.panelHidden = true;  // centre on the whole pond
     auto img = gfx->newImage(1280, 800);
     ASSERT_TRUE(img.ok());
     screenImg = *img;
@@ -41,7 +41,7 @@ class ShellDrawTest : public GameTest {
 
 TEST_F(ShellDrawTest, PauseOverlayDimsThePondAndShowsItsBox) {
   // Nothing of the pond in the corner: the background colour.
-  g->pond.numRozirozu = 0;
+  g->world.pond.numRozirozu = 0;
   drawFrame();
   const Pixel bg = at(2, 790);
   EXPECT_EQ(bg.b, 64);
@@ -58,7 +58,7 @@ TEST_F(ShellDrawTest, PauseOverlayDimsThePondAndShowsItsBox) {
 }
 
 TEST_F(ShellDrawTest, StatusLineShowsForTwoSeconds) {
-  g->pond.numRozirozu = 0;
+  g->world.pond.numRozirozu = 0;
   g->setStatus("Names: hidden");
   drawFrame();
   const int w = game::textWidth("Names: hidden", 14) + 20;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/shell/game.h"
-#include "temp_dir.h"
+#include "fakes/temp_dir.h"
 
 using namespace std::chrono_literals;
 using platform::Key;

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "base/random.h"
+#include "game/creatures/breeding.h"
 #include "game/shell/game.h"
 #include "game_fixture.h"
 
@@ -15,9 +16,9 @@ using platform::Key;
 TEST_F(GameTest, NewGameStartsARunInTheCentre) {
   EXPECT_GE(g->initRozirozu, 2);
   EXPECT_LE(g->initRozirozu, 16);
-  EXPECT_EQ(game::livingCount(g->pond), g->initRozirozu);
+  EXPECT_EQ(game::livingCount(g->world.pond), g->initRozirozu);
   EXPECT_EQ(g->speedLevel, 4);
-  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 150);
   EXPECT_EQ(g->runID.size(), 36u);
   EXPECT_TRUE(g->foodLevel >= 1 && g->foodLevel <= 3);
 }
@@ -62,7 +63,7 @@ TEST_F(GameTest, PromptKeepsTheWorldOnNOrTimeoutAndStartsANewOneOnY) {
   g->openNewWorldPrompt();
   press(Key::N, true);
   tick();
-  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_FALSE(g->prompt.isOpen());
   EXPECT_EQ(g->statusMsg, "Kept this world");
   press(Key::N, false);
 
@@ -71,7 +72,7 @@ TEST_F(GameTest, PromptKeepsTheWorldOnNOrTimeoutAndStartsANewOneOnY) {
   const int steps = g->simSteps;
   clock.advance(5s);
   tick();
-  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_FALSE(g->prompt.isOpen());
   EXPECT_EQ(g->statusMsg, "Kept this world");
   EXPECT_EQ(g->simSteps, steps);
 
@@ -80,26 +81,26 @@ TEST_F(GameTest, PromptKeepsTheWorldOnNOrTimeoutAndStartsANewOneOnY) {
   g->openNewWorldPrompt();
   press(Key::Y, true);
   tick();
-  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_FALSE(g->prompt.isOpen());
   EXPECT_EQ(g->statusMsg, "New world");
   EXPECT_EQ(g->runID, id);
   EXPECT_EQ(g->speedLevel, 7);
   // Y still held: the latch keeps a prompt opened again right away from being confirmed.
   g->openNewWorldPrompt();
   tick();
-  EXPECT_TRUE(g->showNewWorldPrompt);
+  EXPECT_TRUE(g->prompt.isOpen());
   press(Key::Y, false);
   tick();
   press(Key::Y, true);
   tick();
-  EXPECT_FALSE(g->showNewWorldPrompt);
+  EXPECT_FALSE(g->prompt.isOpen());
 }
 
 TEST_F(GameTest, NewRunKeepsTheAlgaeAndAddsSeeds) {
   auto algae = [&] {
     long n = 0;
-    for (int y = 0; y < g->pond.worldHeight; ++y)
-      for (int x = 0; x < g->pond.worldWidth; ++x) n += g->pond.worldMap.read(x, y) != 0;
+    for (int y = 0; y < g->world.pond.worldHeight; ++y)
+      for (int x = 0; x < g->world.pond.worldWidth; ++x) n += g->world.pond.worldMap.read(x, y) != 0;
     return n;
   };
   const long before = algae();
@@ -153,17 +154,17 @@ TEST_F(GameTest, LayoutFollowsTheWindowAndMovesThePondWithIt) {
   EXPECT_DOUBLE_EQ(g->screenK(), 1);
   EXPECT_DOUBLE_EQ(g->uiScale(), 1);
   std::vector<std::pair<double, double>> before;
-  for (int i = 0; i < g->pond.numRozirozu; ++i) before.emplace_back(g->pond.rozirozu[i]->x, g->pond.rozirozu[i]->y);
+  for (int i = 0; i < g->world.pond.numRozirozu; ++i) before.emplace_back(g->world.pond.rozirozu[i]->x, g->world.pond.rozirozu[i]->y);
   g->layout(1920, 1080);
-  for (int i = 0; i < g->pond.numRozirozu; ++i) {
-    EXPECT_DOUBLE_EQ(g->pond.rozirozu[i]->x, before[i].first + 320);
-    EXPECT_DOUBLE_EQ(g->pond.rozirozu[i]->y, before[i].second + 140);
+  for (int i = 0; i < g->world.pond.numRozirozu; ++i) {
+    EXPECT_DOUBLE_EQ(g->world.pond.rozirozu[i]->x, before[i].first + 320);
+    EXPECT_DOUBLE_EQ(g->world.pond.rozirozu[i]->y, before[i].second + 140);
   }
   // A window below the minimum gets a scaled-up world.
   EXPECT_EQ(g->layout(320, 240), std::make_pair(640, 480));
   EXPECT_DOUBLE_EQ(g->screenK(), 2);
-  for (int i = 0; i < g->pond.numRozirozu; ++i) {
-    const auto& s = *g->pond.rozirozu[i];
+  for (int i = 0; i < g->world.pond.numRozirozu; ++i) {
+    const auto& s = *g->world.pond.rozirozu[i];
     EXPECT_TRUE(s.x >= 0 && s.x < 640 && s.y >= 0 && s.y < 480) << s.x << "," << s.y;
   }
   // The largest text never makes the interface narrower than 720 units.

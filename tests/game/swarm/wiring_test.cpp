@@ -1,11 +1,11 @@
-// The swarm and the effects joined to the pond and the predators the way the game joins them:
+// The swarm and the effects joined to the pond and the predators by the world the game runs:
 // founders at the start of a run, panics and sparks during the steps, a slurp on a kill, and a
 // new world giving every live particle back.
 #include <gtest/gtest.h>
 
 #include "base/log.h"
+#include "game/sim/world.h"
 #include "game/creatures/breeding.h"
-#include "game/effects/effects.h"
 #include "swarm_helpers.h"
 
 namespace game {
@@ -14,24 +14,17 @@ namespace {
 TEST(SwarmWiring, PondStepsPanicSwarmsAndSlurp) {
   base::setLogSink([](std::string_view) {});
   base::sharedRng().seed(21);
-  Pond pond;
-  PredatorRoster roster;
-  Effects effects;
+  World w;
+  Pond& pond = w.pond;
+  PredatorRoster& roster = w.predators;
+  Effects& effects = w.effects;
+  // The recorder hears what the swarm reports; sparks still go on to the world's effects.
   swarmtest::Recorder rec;
-  SwarmEvents events = rec.events();
-  events.addParticle = [&](double x, double y) {
+  const auto toEffects = w.swarmEvents.addParticle;
+  w.swarmEvents = rec.events();
+  w.swarmEvents.addParticle = [&](double x, double y) {
     ++rec.particles;
-    effects.addBoidParticle(x, y);
-  };
-  pond.hooks.ensureSwarmFounders = [&](int first, int count) { ensureSwarmFounders(pond, first, count); };
-  pond.hooks.predatorsHunt = [&] {
-    roster.updatePredatorTargets(pond);
-    roster.updatePredatorBites(pond);
-  };
-  pond.hooks.updateSwarms = [&] { updateSwarms(pond, roster, events); };
-  roster.events.swarmMates = [&](const Swimlet& s) { return swarmMates(pond, s); };
-  roster.events.createSlurpEffect = [&](const SwimletPtr& v, double mx, double my) {
-    effects.createSlurpEffect(*v, mx, my);
+    toEffects(x, y);
   };
 
   for (int i = 0; i < 12; ++i) {
@@ -50,8 +43,7 @@ TEST(SwarmWiring, PondStepsPanicSwarmsAndSlurp) {
   for (int step = 0; step < 200; ++step) {
     ++pond.simSteps;
     ++pond.updateCount;
-    roster.updatePredatorMovement(pond);
-    stepPond(pond);
+    w.step();
     effects.updateSlurpedCells();
     effects.updateBoidParticles();
     int swarming = 0;

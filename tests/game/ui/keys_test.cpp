@@ -3,6 +3,7 @@
 
 #include "../shell/game_fixture.h"
 #include "base/log.h"
+#include "game/creatures/breeding.h"
 #include "game/ui/input.h"
 
 using platform::MouseButton;
@@ -12,7 +13,7 @@ class KeysTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     g->layout(1280, 800);
-    g->panelHidden = true;
+    g->sidePanel.panelHidden = true;
     g->speedLevel = 0;
   }
   // Holds a key for n ticks, then releases it for one.
@@ -40,22 +41,22 @@ TEST_F(KeysTest, LettersWithAndWithoutControl) {
   press(Key::ControlLeft, false);
   EXPECT_TRUE(g->namesHidden);  // Ctrl+L loads instead
 
-  g->pond.carryingCapacity = 140;
+  g->world.pond.carryingCapacity = 140;
   tap(Key::Equal);
-  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 150);
   tap(Key::Equal);  // at the top: nothing changes
-  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 150);
   press(Key::ControlRight, true);
   tap(Key::Equal);
   press(Key::ControlRight, false);
   EXPECT_EQ(g->textSize, 2);
-  EXPECT_EQ(g->pond.carryingCapacity, 150);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 150);
 
-  g->pond.carryingCapacity = 15;
+  g->world.pond.carryingCapacity = 15;
   tap(Key::ArrowDown);
-  EXPECT_EQ(g->pond.carryingCapacity, 10);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 10);
   tap(Key::Minus);
-  EXPECT_EQ(g->pond.carryingCapacity, 10);
+  EXPECT_EQ(g->world.pond.carryingCapacity, 10);
   tap(Key::C);
   EXPECT_EQ(g->statusMsg, "Chatter: Off");
   tap(Key::T);
@@ -73,7 +74,7 @@ TEST_F(KeysTest, ShiftNOpensThePromptAndEscapeLeavesFullscreen) {
   press(Key::ShiftLeft, true);
   tap(Key::N);
   press(Key::ShiftLeft, false);
-  EXPECT_TRUE(g->showNewWorldPrompt);
+  EXPECT_TRUE(g->prompt.isOpen());
   press(Key::Y, true);
   tick();
   press(Key::Y, false);
@@ -87,32 +88,32 @@ TEST_F(KeysTest, ShiftNOpensThePromptAndEscapeLeavesFullscreen) {
 }
 
 TEST_F(KeysTest, ClickAddsASwimletAndRightClickDropsFood) {
-  const int before = game::livingCount(g->pond);
+  const int before = game::livingCount(g->world.pond);
   mouse(600, 400);
   button(MouseButton::Left, true);
   tick(5);  // held: one creature, not five
   button(MouseButton::Left, false);
   tick();
-  EXPECT_EQ(game::livingCount(g->pond), before + 1);
-  const auto sprouts = g->pond.foodSprouts.size();
+  EXPECT_EQ(game::livingCount(g->world.pond), before + 1);
+  const auto sprouts = g->world.pond.foodSprouts.size();
   button(MouseButton::Right, true);
   tick();
   button(MouseButton::Right, false);
   tick();
-  EXPECT_EQ(g->pond.foodSprouts.size(), sprouts + 1);
+  EXPECT_EQ(g->world.pond.foodSprouts.size(), sprouts + 1);
 }
 
 TEST_F(KeysTest, PaintModeAddsEveryTickAndFoodTwentyPixelsApart) {
   tap(Key::T);
-  const int before = game::livingCount(g->pond);
+  const int before = game::livingCount(g->world.pond);
   mouse(600, 400);
   button(MouseButton::Left, true);
   tick(3);
   button(MouseButton::Left, false);
   tick();
-  EXPECT_EQ(game::livingCount(g->pond), before + 3);
+  EXPECT_EQ(game::livingCount(g->world.pond), before + 3);
 
-  const auto sprouts = g->pond.foodSprouts.size();
+  const auto sprouts = g->world.pond.foodSprouts.size();
   mouse(300, 300);
   button(MouseButton::Right, true);
   tick();  // the press plants
@@ -122,12 +123,12 @@ TEST_F(KeysTest, PaintModeAddsEveryTickAndFoodTwentyPixelsApart) {
   }
   button(MouseButton::Right, false);
   tick();
-  EXPECT_EQ(g->pond.foodSprouts.size(), sprouts + 3);  // at 300, 320 and 340, none between
+  EXPECT_EQ(g->world.pond.foodSprouts.size(), sprouts + 3);  // at 300, 320 and 340, none between
 }
 
 TEST_F(KeysTest, IslandModeWhilePausedDoesNothing) {
   g->setPaused(true);
-  const int before = game::livingCount(g->pond);
+  const int before = game::livingCount(g->world.pond);
   press(Key::D, true);
   mouse(600, 400);
   button(MouseButton::Left, true);
@@ -137,7 +138,7 @@ TEST_F(KeysTest, IslandModeWhilePausedDoesNothing) {
   tick();
   g->setPaused(false);
   tick();
-  EXPECT_EQ(game::livingCount(g->pond), before);
+  EXPECT_EQ(game::livingCount(g->world.pond), before);
 }
 
 TEST(Input, VirtualKeysLastOneTickAfterThePress) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../shell/temp_dir.h"
+#include "fakes/temp_dir.h"
 #include "base/log.h"
 #include "game/ui/settings.h"
 

@@ -1,4 +1,4 @@
-#include "base/gofmt.h"
+#include "base/value_text.h"
 
 #include <cstdint>
 #include <fmt/format.h>
@@ -40,7 +40,7 @@ std::string fixedTrim(std::uint64_t whole, std::uint64_t frac, int digits) {
 
 }  // namespace
 
-std::string goQuote(std::string_view s) {
+std::string quoted(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = 1;
@@ -71,7 +71,7 @@ std::string goQuote(std::string_view s) {
   return out;
 }
 
-std::string goDuration(std::chrono::nanoseconds d) {
+std::string durationText(std::chrono::nanoseconds d) {
   std::int64_t ns = d.count();
   if (ns == 0) return "0s";
   std::string sign;

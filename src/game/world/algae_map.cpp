@@ -1,4 +1,4 @@
-#include "game/algae/algae_map.h"
+#include "game/world/algae_map.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "game/shell/data_dir.h"
+#include "game/files/data_dir.h"
 
 #include <fcntl.h>
 #include <pwd.h>

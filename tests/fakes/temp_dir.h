@@ -1,3 +1,4 @@
+// Scratch folders and files for tests that touch the disk.
 #pragma once
 #include <cstdlib>
 #include <filesystem>

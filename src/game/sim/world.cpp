@@ -1,0 +1,149 @@
+#include "game/sim/world.h"
+
+#include <algorithm>
+
+#include "base/mathutil.h"
+#include "base/random.h"
+#include "game/algae/algae.h"
+#include "game/creatures/breeding.h"
+#include "game/creatures/life.h"
+
+namespace game {
+
+World::World(Pond start) : pond(std::move(start)) {
+  pond.hooks = PondHooks{};
+  pond.hooks.predatorsHunt = [this] {
+    predators.updatePredatorTargets(pond);
+    predators.updatePredatorBites(pond);
+  };
+  islands.install(pond);
+  pond.hooks.updateSwarms = [this] { updateSwarms(pond, predators, swarmEvents); };
+  pond.hooks.ensureSwarmFounders = [this](int first, int count) { ensureSwarmFounders(pond, first, count); };
+  swarmEvents.addParticle = [this](double x, double y) { effects.addBoidParticle(x, y); };
+  predators.events.swarmMates = [this](const Swimlet& s) { return swarmMates(pond, s); };
+  predators.events.createSlurpEffect = [this](const SwimletPtr& victim, double mx, double my) {
+    effects.createSlurpEffect(*victim, mx, my);
+  };
+  predators.events.addPredatorSlurpParticle = [this](const PredatorSlurpParticle& p) {
+    return effects.addPredatorSlurpParticle(p);
+  };
+}
+
+void World::step() {
+  predators.updatePredatorMovement(pond);
+  predators.collidePredators();
+  islands.predatorsAshore(pond, predators.predators());
+  stepPond(pond);
+  if (islands.count() > 0) islands.swimletsAshore(pond);
+  islands.stepIslands();
+}
+
+void World::replacePond(Pond next) {
+  PondHooks hooks = std::move(pond.hooks);
+  pond = std::move(next);
+  pond.hooks = std::move(hooks);
+}
+
+std::pair<int, int> World::resize(int w, int h) {
+  const auto [dx, dy] = resizePond(pond, w, h);
+  shift(dx, dy);
+  islands.rebuildIslandMask(pond);
+  return {dx, dy};
+}
+
+void World::shift(int dx, int dy) {
+  islands.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
+  predators.shiftWorld(dx, dy, pond.worldWidth, pond.worldHeight);
+  effects.shift(dx, dy);
+  shiftPond(pond, dx, dy);
+}
+
+void stepPond(Pond& p) {
+  base::Rng& rng = base::sharedRng();
+  growFoodSprouts(p);
+  if (rng.U() < 0.01) {
+    const int x = rng.random(p.worldWidth);
+    const int y = rng.random(p.worldHeight);
+    plantASeed(p, x, y);
+    plantASeed(p, 160, 240);
+    plantASeed(p, 320, 240);
+    plantASeed(p, 480, 240);
+  }
+  if (rng.U() < 0.03) growPlants(p);
+  if (p.numRozirozu <= 0) return;
+
+  breedRozirozu(p);
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    const SwimletPtr& s = p.rozirozu[i];
+    if (!s) continue;
+    s->prevX = s->x;
+    s->prevY = s->y;
+    s->hasPrev = true;
+    const bool wasAlive = s->isAlive;
+    const double food = feedSwimlet(p, *s);
+    const double heading = swimletHunts(p, *s);
+    moveSwimlet(p, *s, food, heading);
+    if (wasAlive && !s->isAlive && p.hooks.chatterStarved) p.hooks.chatterStarved(s);
+  }
+  if (p.hooks.predatorsHunt) p.hooks.predatorsHunt();
+  if (p.hooks.updateSwarms) p.hooks.updateSwarms();
+  spreadRozirozu(p);
+}
+
+std::pair<int, int> resizePond(Pond& p, int w, int h) {
+  w = std::max(1, w);
+  h = std::max(1, h);
+  const int w0 = p.worldWidth, h0 = p.worldHeight;
+  const AlgaeMap old = std::move(p.worldMap);
+  p.worldMap = AlgaeMap();
+  p.worldMap.reset(w, h);
+  p.worldWidth = w;
+  p.worldHeight = h;
+  p.plantChanges.clear();
+
+  // New pixel (x, y) takes old pixel (x + sx, y + sy): a centre crop when the world shrinks in
+  // some direction, a move by (ex, ey) when it grows or stays in both.
+  int sx, sy, shiftX, shiftY;
+  if (w < w0 || h < h0) {
+    sx = w0 / 2 - w / 2;
+    sy = h0 / 2 - h / 2;
+    shiftX = -sx;
+    shiftY = -sy;
+  } else {
+    shiftX = (w - w0) / 2;
+    shiftY = (h - h0) / 2;
+    sx = -shiftX;
+    sy = -shiftY;
+  }
+  for (int y = 0; y < h; ++y) {
+    const int oy = y + sy;
+    if (oy < 0 || oy >= old.height()) continue;
+    for (int x = 0; x < w; ++x) {
+      const int v = old.read(x + sx, oy);
+      if (v > 0) p.worldMap.set(x, y, static_cast<std::uint8_t>(v));
+    }
+  }
+  const bool shrink = w < w0 || h < h0;
+  for (int i = 0; i < p.numRozirozu; ++i) {
+    Swimlet* s = p.rozirozu[i].get();
+    if (!s) continue;
+    s->x += shiftX;
+    s->y += shiftY;
+    if (shrink) {
+      s->x = base::posModF(s->x, w);
+      s->y = base::posModF(s->y, h);
+    }
+  }
+  return {shiftX, shiftY};
+}
+
+void shiftPond(Pond& p, int dx, int dy) {
+  for (FoodSprout& f : p.foodSprouts) {
+    f.x += dx;
+    f.y += dy;
+  }
+  for (int i = 0; i < p.numRozirozu; ++i)
+    if (p.rozirozu[i]) p.rozirozu[i]->positionCells();
+}
+
+}  // namespace game

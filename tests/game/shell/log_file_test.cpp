@@ -1,0 +1,36 @@
+// The log file: rotation at start and when full, and the version line that opens it.
+#include <gtest/gtest.h>
+
+#include "base/log.h"
+#include "fakes/temp_dir.h"
+#include "game/shell/log_file.h"
+
+namespace fs = std::filesystem;
+
+TEST(LogFile, RotatesAtStartAndWhenFull) {
+  TempDir t;
+  const fs::path p = t / "rozirozu.log";
+  writeFile(p, std::string(5 * 1000 * 1000, 'x'));
+  game::LogFile log(p, 100);
+  ASSERT_TRUE(log.rotate().ok());
+  EXPECT_EQ(fs::file_size(t / "rozirozu.old.log"), 5u * 1000 * 1000);
+  EXPECT_EQ(fs::file_size(p), 0u);
+  ASSERT_TRUE(log.write(std::string(60, 'a')).ok());
+  ASSERT_TRUE(log.write(std::string(60, 'b')).ok());  // would pass 100 bytes: a fresh file
+  EXPECT_EQ(readFile(p), std::string(60, 'b'));
+  EXPECT_EQ(readFile(t / "rozirozu.old.log"), std::string(60, 'a'));
+  EXPECT_EQ(game::LogFile::oldPath("/x/y"), "/x/y.old.log");
+}
+
+TEST(LogFile, SetupLoggingStartsWithTheVersionLine) {
+  TempDir t;
+  ScopedHome home(t.path());
+  game::setupLogging(false, "0.2.0");
+  base::logLine("second line");
+  base::setLogSink({});
+  const std::string text = readFile(t / ".config" / "Rozirozu" / "rozirozu.log");
+  // "2026/12/15 12:00:00 Rozirozu 0.2.0\n"
+  ASSERT_GT(text.size(), 20u);
+  EXPECT_EQ(text.substr(20, 15), "Rozirozu 0.2.0\n");
+  EXPECT_NE(text.find("second line\n"), std::string::npos);
+}

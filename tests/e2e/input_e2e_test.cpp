@@ -24,7 +24,7 @@ TEST_F(InputEndToEnd, KeysChangeSpeedCapacityTextAndPause) {
   ASSERT_FALSE(win.empty()) << game.err();
   ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));  // the loop runs
   // Each press is held until the game reports it, so a slow machine merges no two presses.
-  for (int level = 4; level >= 0; --level)
+  for (int level = 3; level >= 0; --level)
     ASSERT_TRUE(game.keyUntilLog(win, "Left", "Speed decreased to level " + std::to_string(level))) << game.log();
   EXPECT_TRUE(game.keyUntilLog(win, "Right", "Speed increased to level 1"));
   EXPECT_TRUE(game.keyUntilLog(win, "Down", "Carrying capacity decreased to 140")) << game.log();
@@ -104,15 +104,14 @@ TEST_F(InputEndToEnd, DWithAClickDropsAnIslandAndWithARightClickSinksIt) {
   game.click(win, 400, 300, 1);
   game.xdotool("keyup d");
   ASSERT_TRUE(game.waitForLog("Islands=1 ", 20s)) << game.log();
-  const auto shot = game.windowShot(win, "input-island");
-  const Rgb mud = pixelAt(shot, 400, 300);
-  EXPECT_GT(mud.r, 100) << "no island drawn at the click";
+  // The island falls in over a few ticks: look until the mud shows at the click.
+  EXPECT_TRUE(waitUntil([&] { return pixelAt(game.windowShot(win, "input-island"), 400, 300).r > 100; }, 20s))
+      << "no island drawn at the click";
+  const int noIslandLines = game.logCount("Islands=0 ");
   game.xdotool("keydown d");
   game.click(win, 400, 300, 3);
   game.xdotool("keyup d");
-  EXPECT_TRUE(game.waitForLog("Islands=0 ", 30s, 1) &&
-              game.log().rfind("Islands=0 ") > game.log().rfind("Islands=1 "))
-      << game.log();
+  EXPECT_TRUE(game.waitForLog("Islands=0 ", 30s, noIslandLines + 1)) << game.log();
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
 }

@@ -1,4 +1,5 @@
 #pragma once
+// Random identifiers and bytes from the system's cryptographic random source.
 #include <string>
 
 #include "base/result.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The files under assets/ that are linked into the binary, read by their path.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,4 +1,5 @@
 #pragma once
+// The table the build generates from assets/: one entry per embedded file (see cmake/EmbedAssets.cmake).
 #include <cstddef>
 
 namespace platform::detail {

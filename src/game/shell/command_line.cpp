@@ -20,7 +20,7 @@ const std::array<SwitchInfo, 7> kSwitches{{
     {"debug", &Switches::debug, "Enable debug logging"},
     {"go-live", &Switches::goLive,
      "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"},
-    {"h", nullptr, "Print this list of switches and exit (also -help)"},
+    {"h", nullptr, "Print the list of switches and exit (also -help)"},
     {"stream", &Switches::stream,
      "Enable streaming to YouTube; go live with Cmd/Ctrl+Y (needs ffmpeg and YOUTUBE_STREAM_KEY or STREAM_URL)"},
     {"version", nullptr, "Print the version and exit"},

@@ -114,6 +114,14 @@ add_custom_target(rozirozu_package_files ALL DEPENDS ${_rz_gz})
 
 # --- what is installed ---
 install(TARGETS rozirozu RUNTIME DESTINATION ${ROZIROZU_INSTALL_BINDIR})
+# A stripped program also loses the compilers' notes, as Debian's own packages do.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ROZIROZU_INSTALL_BINDIR}/rozirozu\")
+    endif()")
+endif()
 install(FILES ${_rz_pkg_out}/${ROZIROZU_APP_ID}.desktop DESTINATION ${ROZIROZU_INSTALL_DATADIR}/applications)
 install(FILES ${_rz_pkg_out}/${ROZIROZU_APP_ID}.metainfo.xml DESTINATION ${ROZIROZU_INSTALL_DATADIR}/metainfo)
 install(FILES ${_rz_pkg_out}/rozirozu.6.gz DESTINATION ${ROZIROZU_INSTALL_DATADIR}/man/man6)

@@ -21,25 +21,26 @@ TEST(CommandLine, ParsesTheFiveSwitchesInTheirForms) {
 
 TEST(CommandLine, VersionAnswersAtOnceInEveryForm) {
   struct Case {
+    const char* what;
     std::vector<std::string> args;
     bool version;
     bool error;
   };
   const Case cases[] = {
-      {{"-version"}, true, false},
-      {{"--version"}, true, false},
-      {{"-version=true"}, true, false},
-      {{"-debug", "-version", "-nope"}, true, false},  // answered before the unknown switch is read
-      {{"-nope", "-version"}, false, true},
-      {{"-version=false"}, false, false},
-      {{"-version=maybe"}, false, true},
-      {{"file", "-version"}, false, false},
+      {"one dash", {"-version"}, true, false},
+      {"two dashes", {"--version"}, true, false},
+      {"with a true value", {"-version=true"}, true, false},
+      {"answered before a later unknown switch is read", {"-debug", "-version", "-nope"}, true, false},
+      {"after an unknown switch", {"-nope", "-version"}, false, true},
+      {"switched off", {"-version=false"}, false, false},
+      {"bad value", {"-version=maybe"}, false, true},
+      {"after the switches end", {"file", "-version"}, false, false},
   };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    const auto p = game::parseCommandLine(cases[i].args);
-    EXPECT_EQ(p.showVersion, cases[i].version) << "case " << i;
-    EXPECT_EQ(!p.error.empty(), cases[i].error) << "case " << i;
-    EXPECT_FALSE(p.showHelp) << "case " << i;
+  for (const Case& c : cases) {
+    const auto p = game::parseCommandLine(c.args);
+    EXPECT_EQ(p.showVersion, c.version) << c.what;
+    EXPECT_EQ(!p.error.empty(), c.error) << c.what;
+    EXPECT_FALSE(p.showHelp) << c.what;
   }
   EXPECT_EQ(game::versionText("0.2.0"), "Rozirozu 0.2.0\n");
 }

@@ -17,7 +17,7 @@ TEST(ShellEndToEnd, GoLiveAloneIsRefusedWithoutOpeningAWindow) {
   EXPECT_FALSE(fs::exists(game.dataDir() / "rozirozu.log"));
 }
 
-TEST(ShellEndToEnd, HelpListsTheFiveSwitches) {
+TEST(ShellEndToEnd, HelpListsEverySwitch) {
   TempHome home;
   GameProcess game(home.path(), "", {"-h"});
   EXPECT_EQ(game.waitExit(20s), 0);
@@ -31,8 +31,18 @@ TEST(ShellEndToEnd, HelpListsTheFiveSwitches) {
         "YOUTUBE_CLIENT_SECRET)",
         "-stream",
         "Enable streaming to YouTube; go live with Cmd/Ctrl+Y (needs ffmpeg and YOUTUBE_STREAM_KEY or STREAM_URL)",
-        "-go-live", "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"})
+        "-go-live", "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)",
+        "-version", "Print the version and exit", "-h"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+TEST(ShellEndToEnd, VersionPrintsOneLineAndOpensNothing) {
+  TempHome home;
+  GameProcess game(home.path(), "", {"-version"});
+  EXPECT_EQ(game.waitExit(20s), 0);
+  EXPECT_EQ(game.out(), "Rozirozu 0.2.0\n");
+  EXPECT_EQ(game.err(), "");
+  EXPECT_FALSE(fs::exists(game.dataDir() / "rozirozu.log"));
 }
 
 class WindowedGame : public ::testing::Test {

@@ -1,30 +1,42 @@
 #include "game/shell/command_line.h"
 
 #include <array>
+#include <optional>
 
 namespace game {
 namespace {
 
 struct SwitchInfo {
   const char* name;
-  bool Switches::*field;
+  bool Switches::*field;  // null for the switches that only print something
   const char* help;
 };
 
 // Listed in name order, as the help shows them.
-const std::array<SwitchInfo, 5> kSwitches{{
+const std::array<SwitchInfo, 7> kSwitches{{
     {"auto", &Switches::autoMode,
      "Run unattended: the predator starts in auto mode, and nature adds swimlets or food when an alarm goes "
      "unanswered for 60s"},
     {"debug", &Switches::debug, "Enable debug logging"},
     {"go-live", &Switches::goLive,
      "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"},
+    {"h", nullptr, "Print the list of switches and exit (also -help)"},
     {"stream", &Switches::stream,
      "Enable streaming to YouTube; go live with Cmd/Ctrl+Y (needs ffmpeg and YOUTUBE_STREAM_KEY or STREAM_URL)"},
+    {"version", nullptr, "Print the version and exit"},
     {"youtube-login", &Switches::youtubeLogin,
      "Sign in to YouTube so the game can post to your stream's chat, then exit (needs YOUTUBE_CLIENT_ID and "
      "YOUTUBE_CLIENT_SECRET)"},
 }};
+
+// The accepted spellings of a boolean value; nullopt for anything else.
+std::optional<bool> parseBool(const std::string& v) {
+  for (const char* t : {"true", "1", "t", "T", "TRUE", "True"})
+    if (v == t) return true;
+  for (const char* f : {"false", "0", "f", "F", "FALSE", "False"})
+    if (v == f) return false;
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -54,12 +66,21 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     }
     bool on = true;
     if (hasValue) {
-      if (value == "true" || value == "1" || value == "t" || value == "T" || value == "TRUE" || value == "True") on = true;
-      else if (value == "false" || value == "0" || value == "f" || value == "F" || value == "FALSE" || value == "False") on = false;
-      else {
+      const std::optional<bool> v = parseBool(value);
+      if (!v) {
         out.error = "invalid boolean value \"" + value + "\" for -" + name;
         return out;
       }
+      on = *v;
+    }
+    if (!info->field) {
+      // Only -version gets here without a field (-h was taken above). It answers at once,
+      // like -h; -version=false asks for nothing.
+      if (on) {
+        out.showVersion = true;
+        return out;
+      }
+      continue;
     }
     out.switches.*(info->field) = on;
   }
@@ -77,5 +98,7 @@ std::string usageText(const std::string& program) {
   }
   return text;
 }
+
+std::string versionText(const std::string& version) { return "Rozirozu " + version + "\n"; }
 
 }  // namespace game

@@ -72,6 +72,10 @@ int runProgram(int argc, char** argv) {
     std::fputs(usageText(program).c_str(), stderr);
     return 0;
   }
+  if (cl.showVersion) {
+    std::fputs(versionText(kVersion).c_str(), stdout);
+    return 0;
+  }
   if (!cl.error.empty()) {
     std::fprintf(stderr, "%s\n%s", cl.error.c_str(), usageText(program).c_str());
     return 2;

@@ -19,9 +19,36 @@ TEST(CommandLine, ParsesTheFiveSwitchesInTheirForms) {
   EXPECT_FALSE(game::parseCommandLine({"file", "-debug"}).switches.debug);
 }
 
+TEST(CommandLine, VersionAnswersAtOnceInEveryForm) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool version;
+    bool error;
+  };
+  const Case cases[] = {
+      {"one dash", {"-version"}, true, false},
+      {"two dashes", {"--version"}, true, false},
+      {"with a true value", {"-version=true"}, true, false},
+      {"answered before a later unknown switch is read", {"-debug", "-version", "-nope"}, true, false},
+      {"after an unknown switch", {"-nope", "-version"}, false, true},
+      {"switched off", {"-version=false"}, false, false},
+      {"bad value", {"-version=maybe"}, false, true},
+      {"after the switches end", {"file", "-version"}, false, false},
+  };
+  for (const Case& c : cases) {
+    const auto p = game::parseCommandLine(c.args);
+    EXPECT_EQ(p.showVersion, c.version) << c.what;
+    EXPECT_EQ(!p.error.empty(), c.error) << c.what;
+    EXPECT_FALSE(p.showHelp) << c.what;
+  }
+  EXPECT_EQ(game::versionText("0.2.0"), "Rozirozu 0.2.0\n");
+}
+
 TEST(CommandLine, HelpListsEverySwitchWithItsText) {
   const std::string u = game::usageText("rozirozu");
-  for (const char* s : {"-debug", "-auto", "-youtube-login", "-stream", "-go-live", "Enable debug logging",
+  for (const char* s : {"-debug", "-auto", "-youtube-login", "-stream", "-go-live", "-h", "-version",
+                        "Enable debug logging", "Print the version and exit",
                         "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"})
     EXPECT_NE(u.find(s), std::string::npos) << s;
 }

@@ -51,7 +51,7 @@ const base::Json* child(const base::Json& obj, const char* key) {
 
 // An answer that does not read as the service's: not worth retrying as it is.
 base::Error badAnswer(const std::string& path, const std::string& what) {
-  return base::makeError(fmt::format("YouTube API {}: unexpected answer ({})", path, what));
+  return base::makeError(fmt::format("YouTube API {}: unexpected answer ({})", path, base::escapeControl(what)));
 }
 
 // A chat item for the log: its JSON text, cut to 200 bytes, control characters escaped.
@@ -249,7 +249,7 @@ void Client::Run(const Scope& scope, MessageQueue& queue) {
   try {
     runLoop(scope, queue);
   } catch (const std::exception& e) {
-    base::logf("Chat: reading stopped: %s", redact(base::makeError(e.what()), apiKey_).message);
+    base::logf("Chat: reading stopped: %s", base::escapeControl(redact(base::makeError(e.what()), apiKey_).message));
   } catch (...) {
     base::logLine("Chat: reading stopped");
   }

@@ -12,10 +12,10 @@
 
 #include "base/bounded_queue.h"
 #include "base/clock.h"
+#include "base/env.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "chat/api_error.h"
-#include "chat/env.h"
 #include "chat/scope.h"
 
 namespace chat {
@@ -27,7 +27,7 @@ struct Config {
 };
 
 // YOUTUBE_CHAT and YOUTUBE_API_KEY, trimmed. No YOUTUBE_CHAT: no configuration and no error.
-std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const EnvLookup& env = processEnv);
+std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const base::EnvLookup& env = base::processEnv);
 
 struct Message {
   std::string AuthorID;  // the author's channel ID
@@ -49,7 +49,14 @@ struct Page {
   std::string nextPageToken;
   base::Duration wait{};          // the service's polling interval, clamped into 2 to 30 seconds
   std::size_t skippedOtherTypes = 0;
+  // One line per item skipped because it was malformed: what was wrong, and the item (cut,
+  // control characters escaped).
+  std::vector<std::string> malformed;
 };
+
+// Reads one answer of "liveChat/messages". A malformed item is skipped and noted in
+// `malformed`; only a malformed page (token, interval or item list) is an error.
+base::Result<Page> readChatPage(const base::Json& doc);
 
 class Client {
  public:

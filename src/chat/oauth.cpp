@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -33,9 +35,12 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
   req.body = encodeQuery(fields);
   auto res = httpSend(req, scope);
   if (!res) return res.error();
+  return tokenReplyFrom(res->status, res->body);
+}
 
+base::Result<TokenReply> tokenReplyFrom(int status, std::string_view body) {
   TokenReply reply;
-  if (auto doc = base::parseJson(res->body); doc.ok() && doc->is_object()) {
+  if (auto doc = base::parseJson(body); doc.ok() && doc->is_object()) {
     auto str = [&](const char* key, std::string& out) {
       if (auto it = doc->find(key); it != doc->end() && it->is_string()) out = it->get<std::string>();
     };
@@ -43,20 +48,29 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
     str("refresh_token", reply.RefreshToken);
     str("error", reply.Error);
     str("error_description", reply.Description);
-    if (auto it = doc->find("expires_in"); it != doc->end() && it->is_number_integer()) {
-      reply.ExpiresIn = it->get<long long>();
-    } else if (it != doc->end() && it->is_number_float()) {
-      const double d = it->get<double>();
-      if (d >= 0 && d < 1e9) reply.ExpiresIn = static_cast<long long>(d);
+    // Whatever number the answer holds, the life stays within a day (a token's expiry is
+    // added to the clock, where a huge value would overflow).
+    if (auto it = doc->find("expires_in"); it != doc->end() && it->is_number()) {
+      if (it->is_number_unsigned()) {
+        reply.ExpiresIn = static_cast<long long>(
+            std::min<std::uint64_t>(it->get<std::uint64_t>(), static_cast<std::uint64_t>(kMaxTokenLifeSeconds)));
+      } else if (it->is_number_integer()) {
+        reply.ExpiresIn = std::clamp<long long>(it->get<std::int64_t>(), 0, kMaxTokenLifeSeconds);
+      } else {
+        const double d = it->get<double>();
+        reply.ExpiresIn = d >= static_cast<double>(kMaxTokenLifeSeconds) ? kMaxTokenLifeSeconds
+                          : d > 0                                         ? static_cast<long long>(d)
+                                                                          : 0;
+      }
     }
   }
-  if (res->status == 200 && reply.Error.empty()) return reply;
+  if (status == 200 && reply.Error.empty()) return reply;
   APIError e;
   e.Method = "token";
-  e.Status = res->status;
-  e.Reason = res->status < 500 ? reply.Error : "backendError";
-  e.Message = !reply.Description.empty() ? reply.Description : !reply.Error.empty() ? reply.Error : httpStatusText(res->status);
-  if (e.Message.empty()) e.Message = "status " + std::to_string(res->status);
+  e.Status = status;
+  e.Reason = status < 500 ? reply.Error : "backendError";
+  e.Message = !reply.Description.empty() ? reply.Description : !reply.Error.empty() ? reply.Error : httpStatusText(status);
+  if (e.Message.empty()) e.Message = "status " + std::to_string(status);
   return e.toError();
 }
 

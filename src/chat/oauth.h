@@ -29,6 +29,15 @@ struct TokenReply {
   std::string Description;   // "error_description"
 };
 
+// The longest life a token answer may claim; a longer "expires_in" is cut to it, a negative
+// one counts as 0 (the service gives about an hour).
+inline constexpr long long kMaxTokenLifeSeconds = 24 * 60 * 60;
+
+// Reads the token endpoint's answer: its status and body. A 200 without "error" gives the
+// reply, with "expires_in" (integer or not) brought into 0..kMaxTokenLifeSeconds; anything
+// else is an APIError "token" (server failures count as temporary).
+base::Result<TokenReply> tokenReplyFrom(int status, std::string_view body);
+
 // One POST of URL-encoded form fields to the token endpoint. A failure to send is given back
 // unchanged; an answer other than 200 without "error" is an APIError "token" (server failures
 // count as temporary).

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -35,9 +36,12 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
   req.body = encodeQuery(fields);
   auto res = httpSend(req, scope);
   if (!res) return res.error();
+  return tokenReplyFrom(res->status, res->body);
+}
 
+base::Result<TokenReply> tokenReplyFrom(int status, std::string_view body) {
   TokenReply reply;
-  if (auto doc = base::parseJson(res->body); doc.ok() && doc->is_object()) {
+  if (auto doc = base::parseJson(body); doc.ok() && doc->is_object()) {
     auto str = [&](const char* key, std::string& out) {
       if (auto it = doc->find(key); it != doc->end() && it->is_string()) out = it->get<std::string>();
     };
@@ -59,15 +63,15 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
       }
     }
   }
-  if (res->status == 200 && reply.Error.empty()) return reply;
+  if (status == 200 && reply.Error.empty()) return reply;
   APIError e;
   e.Method = "token";
-  e.Status = res->status;
-  e.Reason = res->status < 500 ? reply.Error : "backendError";
+  e.Status = status;
+  e.Reason = status < 500 ? reply.Error : "backendError";
   e.Message = base::escapeControl(!reply.Description.empty() ? reply.Description
                                   : !reply.Error.empty()     ? reply.Error
-                                                             : httpStatusText(res->status));
-  if (e.Message.empty()) e.Message = "status " + std::to_string(res->status);
+                                                             : httpStatusText(status));
+  if (e.Message.empty()) e.Message = "status " + std::to_string(status);
   return e.toError();
 }
 

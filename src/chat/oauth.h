@@ -34,6 +34,11 @@ struct TokenReply {
   std::string Description;   // "error_description"
 };
 
+// Reads the token endpoint's answer: its status and body. A 200 without "error" gives the
+// reply, with "expires_in" (integer or not) brought into 0..kMaxTokenLifetime; anything
+// else is an APIError "token" (server failures count as temporary).
+base::Result<TokenReply> tokenReplyFrom(int status, std::string_view body);
+
 // One POST of URL-encoded form fields to the token endpoint. A failure to send is given back
 // unchanged; an answer other than 200 without "error" is an APIError "token" (server failures
 // count as temporary).

@@ -78,6 +78,17 @@ base::Result<bool> readItem(const base::Json& item, Message& m) {
   return true;
 }
 
+// The answer's JSON object.
+base::Result<base::Json> answerObject(const std::string& path, std::string_view body) {
+  auto doc = base::parseJson(body);
+  if (!doc) return badAnswer(path, doc.error().message);
+  if (!doc->is_object()) return badAnswer(path, "not an object");
+  return std::move(doc.value());
+}
+
+const std::string kVideosPath = "videos";
+const std::string kMessagesPath = "liveChat/messages";
+
 }  // namespace
 
 std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const base::EnvLookup& env) {
@@ -142,8 +153,8 @@ void Client::setOpenChat(std::string id) {
   openChat_ = std::move(id);
 }
 
-base::Result<base::Json> Client::get(const Scope& scope, const std::string& path,
-                                     std::vector<std::pair<std::string, std::string>> query) {
+base::Result<std::string> Client::get(const Scope& scope, const std::string& path,
+                                      std::vector<std::pair<std::string, std::string>> query) {
   std::map<std::string, std::string> params(query.begin(), query.end());
   params["key"] = apiKey_;
   HttpRequest req;
@@ -152,29 +163,32 @@ base::Result<base::Json> Client::get(const Scope& scope, const std::string& path
   auto res = httpSend(req, scope);
   if (!res) return redact(res.error(), apiKey_);
   if (res->status != 200) return redact(apiErrorFrom(path, res->status, res->body).toError(), apiKey_);
-  auto doc = base::parseJson(res->body);
-  if (!doc) return badAnswer(path, doc.error().message);
-  if (!doc->is_object()) return badAnswer(path, "not an object");
-  return std::move(doc.value());
+  return std::move(res->body);
 }
 
-base::Result<std::string> Client::lookupChat(const Scope& scope) {
-  auto doc = get(scope, "videos", {{"part", "liveStreamingDetails"}, {"id", videoID_}});
+base::Result<std::string> liveChatFromAnswer(std::string_view body, const std::string& videoID) {
+  auto doc = answerObject(kVideosPath, body);
   if (!doc) return doc.error();
   const base::Json* items = child(*doc, "items");
-  if (items && !items->is_array()) return badAnswer("videos", "items is not a list");
+  if (items && !items->is_array()) return badAnswer(kVideosPath, "items is not a list");
   if (!items || items->empty())
     return base::makeError(fmt::sprintf("no YouTube video with ID %s (an unlisted video works, a private one doesn't)",
-                                        base::quoted(videoID_)));
+                                        base::quoted(videoID)));
   const base::Json* details = child((*items)[0], "liveStreamingDetails");
-  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::quoted(videoID_)));
+  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::quoted(videoID)));
   std::string id;
-  if (!readString(*details, "activeLiveChatId", id)) return badAnswer("videos", "activeLiveChatId");
+  if (!readString(*details, "activeLiveChatId", id)) return badAnswer(kVideosPath, "activeLiveChatId");
   return id;
 }
 
+base::Result<std::string> Client::lookupChat(const Scope& scope) {
+  auto body = get(scope, kVideosPath, {{"part", "liveStreamingDetails"}, {"id", videoID_}});
+  if (!body) return body.error();
+  return liveChatFromAnswer(*body, videoID_);
+}
+
 base::Result<Page> readChatPage(const base::Json& doc) {
-  const std::string path = "liveChat/messages";
+  const std::string& path = kMessagesPath;
   Page page;
   if (!readString(doc, "nextPageToken", page.nextPageToken)) return badAnswer(path, "nextPageToken");
   double millis = 0;
@@ -207,7 +221,14 @@ base::Result<Page> Client::poll(const Scope& scope, const std::string& chatID, c
   std::vector<std::pair<std::string, std::string>> q = {
       {"liveChatId", chatID}, {"part", "snippet,authorDetails"}, {"maxResults", "200"}};
   if (!pageToken.empty()) q.emplace_back("pageToken", pageToken);
-  auto doc = get(scope, "liveChat/messages", std::move(q));
+  auto body = get(scope, kMessagesPath, std::move(q));
+  if (!body) return body.error();
+  return pageFromAnswer(*body);
+}
+
+base::Result<Page> pageFromAnswer(std::string_view body) {
+  const std::string& path = kMessagesPath;
+  auto doc = answerObject(path, body);
   if (!doc) return doc.error();
   return readChatPage(*doc);
 }

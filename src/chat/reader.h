@@ -54,7 +54,12 @@ struct Page {
   std::vector<std::string> malformed;
 };
 
-// Reads one answer of "liveChat/messages". A malformed item is skipped and noted in
+// The answers of the two calls, read from their bodies: the live chat ID of a video lookup
+// (empty while the video has no open chat) and one page of the chat. An answer out of shape is
+// an error naming the call; the polling interval is clamped into 2 to 30 seconds.
+base::Result<std::string> liveChatFromAnswer(std::string_view body, const std::string& videoID);
+base::Result<Page> pageFromAnswer(std::string_view body);
+// Reads one decoded page of "liveChat/messages". A malformed item is skipped and noted in
 // `malformed`; only a malformed page (token, interval or item list) is an error.
 base::Result<Page> readChatPage(const base::Json& doc);
 
@@ -79,8 +84,9 @@ class Client {
   base::Result<Page> poll(const Scope& scope, const std::string& chatID, const std::string& pageToken);
 
  private:
-  base::Result<base::Json> get(const Scope& scope, const std::string& path,
-                               std::vector<std::pair<std::string, std::string>> query);
+  // The body of a successful call; any other status is the service's error.
+  base::Result<std::string> get(const Scope& scope, const std::string& path,
+                                std::vector<std::pair<std::string, std::string>> query);
   std::string waitForChat(const Scope& scope);
   void runLoop(const Scope& scope, MessageQueue& queue);
   void setOpenChat(std::string id);

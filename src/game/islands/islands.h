@@ -181,7 +181,8 @@ class IslandField {
   AshoreOutcome swimletAshore(Pond& pond, Swimlet& s) const;
   // Whether any cell of the creature lies on a land pixel.
   static bool swimletOnLand(const Pond& pond, const Swimlet& s);
-  // One predator off land; every predator of a list.
+  // One predator off land (a predator still walking in ends its walk there); every predator
+  // of a list.
   void predatorAshore(const Pond& pond, Predator& p) const;
   void predatorsAshore(const Pond& pond, std::span<const PredatorPtr> predators) const;
   // The predator land test: its pixel or one of 8 points 16.2 around it is land (points

@@ -84,7 +84,8 @@ class Game final : public platform::App {
 
   // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
   World world;
-  // The pointer and the key tests (physical and virtual keys).
+  // The pointer, the key tests (physical and virtual keys) and whether touch is in use
+  // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
   // The algae layer (repainted a little each frame), the viewers' food grid, and the
   // creatures' batched drawing.
@@ -138,7 +139,6 @@ class Game final : public platform::App {
   int outsideHeight = 0;
   bool sizedOnce = false;
   std::array<bool, 2> panelsWere{false, false};
-  bool touchMode = false;
 
   // Timing (the governor reads these).
   PerfMonitor perf;

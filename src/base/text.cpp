@@ -1,5 +1,7 @@
 #include "base/text.h"
 
+#include "base/utf8.h"
+
 #include <cstdint>
 
 namespace base {
@@ -23,33 +25,6 @@ void appendHexByte(std::string& out, unsigned char c) {
 }
 
 }  // namespace
-
-int decodeUtf8(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto c0 = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (c0 < 0x80) return c0;
-  int need = 0;
-  std::uint32_t cp = 0;
-  std::uint32_t min = 0;
-  if ((c0 & 0xE0) == 0xC0) {
-    need = 1, cp = c0 & 0x1F, min = 0x80;
-  } else if ((c0 & 0xF0) == 0xE0) {
-    need = 2, cp = c0 & 0x0F, min = 0x800;
-  } else if ((c0 & 0xF8) == 0xF0) {
-    need = 3, cp = c0 & 0x07, min = 0x10000;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return -1;
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  len = static_cast<std::size_t>(need) + 1;
-  return static_cast<int>(cp);
-}
 
 std::string escapeControl(std::string_view s) {
   std::string out;

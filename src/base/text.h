@@ -9,11 +9,6 @@ namespace base {
 // The text without the white space (space, tab, line breaks, vertical tab, form feed) around it.
 std::string trimSpace(std::string_view s);
 
-// Decodes the UTF-8 sequence at s[i]: its code point, with its length in `len`; or -1 (and `len`
-// 1) for a byte that does not start a well-formed sequence (overlong forms and surrogates
-// included).
-int decodeUtf8(std::string_view s, std::size_t i, std::size_t& len);
-
 // The text with every control character escaped, so that it stays on one line and cannot steer
 // a terminal: line feed, carriage return and tab as \n, \r and \t; other C0 controls, DEL and
 // bytes that are not part of valid UTF-8 as \xHH; the C1 controls (U+0080 to U+009F) as \u00HH.

@@ -5,6 +5,7 @@
 
 #include "base/json.h"
 #include "base/random.h"
+#include "game/sim/world.h"
 #include "game/creatures/swimlet.h"
 #include "game/world/pond.h"
 #include "helpers.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/text_cut.h"
 #include "chat/env.h"
 
 namespace chat {
@@ -12,13 +13,7 @@ std::string processEnv(std::string_view name) {
   return v ? std::string(v) : std::string();
 }
 
-std::string trimSpace(std::string_view s) {
-  const char* ws = " \t\r\n\v\f";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
-}
+std::string trimSpace(std::string_view s) { return std::string(base::trimSpace(s)); }
 
 std::string urlForLog(const std::string& url) {
   std::string u = url.substr(0, url.find_first_of("?#"));

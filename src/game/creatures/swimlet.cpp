@@ -190,7 +190,7 @@ base::Status fromJson(Swimlet& out, const base::Json& j) {
   r.doubleField("leg_phase", s.legPhase);
   r.boolField("has_boiding", s.hasBoiding);
   r.boolField("can_breed", s.canBreed);
-  r.intField("lineage", s.lineage).intField("generation", s.generation);
+  r.intField("lineage", s.lineage, 0, kMaxLineage).intField("generation", s.generation, 0, kMaxGeneration);
   r.stringField("name", s.name).stringField("card_name", s.cardName);
   r.intField("age", s.age).intField("children", s.children);
   r.stringField("own_name", s.ownName).stringField("family_name", s.familyName);

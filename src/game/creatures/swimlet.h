@@ -18,6 +18,10 @@ namespace game {
 constexpr int kGridRows = 14;
 constexpr int kGridCols = 20;
 constexpr int kGridSlots = kGridRows * kGridCols;  // slot = row * 20 + column
+// The largest lineage and generation numbers a creature may carry (and a file may hold), far
+// below the int limit so that counting up from any readable value cannot overflow.
+constexpr int kMaxLineage = 2'000'000'000;
+constexpr int kMaxGeneration = 2'000'000'000;
 // The eight ringed cells in the middle of the grid, in the order they are made and inherited.
 inline constexpr std::array<int, 8> kRingedSlots = {149, 150, 151, 152, 129, 130, 131, 132};
 
@@ -99,7 +103,8 @@ inline SwimletPtr newSwimlet() { return std::make_shared<Swimlet>(); }
 
 base::OrderedJson toJson(const Swimlet& s);
 // Reads a creature strictly (see the cell reader); cells keyed outside 0..279 are dropped, a
-// key that is not a decimal integer fails the read. On failure `out` is unchanged.
+// key that is not a decimal integer fails the read, and so do a lineage or a generation outside
+// 0..kMaxLineage / 0..kMaxGeneration. On failure `out` is unchanged.
 base::Status fromJson(Swimlet& out, const base::Json& j);
 
 }  // namespace game

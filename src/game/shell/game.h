@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
+#include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
@@ -84,6 +85,8 @@ class Game final : public platform::App {
 
   // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
   World world;
+  // Families and names, the chatter and its bubbles, the name labels.
+  Narration narration;
   // The pointer and the key tests (physical and virtual keys).
   Input in;
   // The algae layer (repainted a little each frame), the viewers' food grid, and the
@@ -171,7 +174,7 @@ class Game final : public platform::App {
   void resetAlarms() {}
   void seedFavorites(int /*ox*/, int /*oy*/) {}
   void saveFavoritesIfDirty() {}
-  void startRun() {}
+  void startRun() { narration.startRun(); }
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
   void setPopulationMilestone() {}
   // Each update tick.

@@ -52,7 +52,9 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
 }
 
 void Game::wireSubsystems() {
-  narration.listen(world.pond);
+  narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
+  narration.hooks.visiblePond = [this] { return visiblePond(); };
+  narration.hooks.chatReading = [this] { return chatReading(); };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };

@@ -79,6 +79,9 @@ class Game final : public platform::App {
   bool inWorldView(int x, int y) const;
   void onePanelIfNarrow();
   double worldText() const;
+  // The visible part of the pond in world pixels: right of the designer and leaderboard
+  // panels, left of the side panel.
+  PondView visiblePond() const;
 
   // --- shutdown ---
   void shutdown();
@@ -108,8 +111,6 @@ class Game final : public platform::App {
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
   void pointerActions();
-  bool chatterHidden = false;
-  bool namesHidden = false;
   bool paintMode = false;
 
   // Creature-slot statistics of this run.
@@ -168,7 +169,7 @@ class Game final : public platform::App {
     PredatorRoster::preloadSprites();
     if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
-  void resetChatter() {}
+  void resetChatter() { narration.resetChatter(); }
   void resetKeepAlive() {}
   void resetMilestones() {}
   void resetAlarms() {}
@@ -194,7 +195,7 @@ class Game final : public platform::App {
   }
   bool dropIslandAt(int x, int y) { return world.islands.dropIsland(world.pond, world.predators.predators(), x, y); }
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
-  void noteIslandDrop(int /*x*/, int /*y*/) {}
+  void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
   bool scrollDragging() const { return false; }
   void saveGameByKey() {}
   void loadGameByKey() {}
@@ -203,14 +204,15 @@ class Game final : public platform::App {
   void startSwarmByKey();
   void touchWorld() {}
   // Each update tick while running.
-  void stepChatter() {}
+  void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() {}
   void updateCards() {}
-  void checkMilestones() {}
+  // Family sizes (and the family events) now; milestones, highlights and cards join here.
+  void checkMilestones() { narration.checkFamilies(); }
   void checkAlarms() {}
   // Each drawn frame.
-  void drawSwimletNames(platform::Canvas& /*screen*/) {}
-  void drawChatter(platform::Canvas& /*screen*/) {}
+  void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
+  void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& /*screen*/) {}
@@ -220,7 +222,7 @@ class Game final : public platform::App {
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
   void drawKeepAlive(platform::Canvas& /*screen*/) {}
   void drawTouch(platform::Canvas& /*screen*/) {}
-  void dropBubbleImages() {}
+  void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
   bool chatReading() const { return false; }

@@ -36,13 +36,13 @@ void Game::buildShortcuts() {
     return true;
   });
   k.add({Key::C, Mods::NoCtrl}, Fires::OnPress, [this] {
-    chatterHidden = !chatterHidden;
-    setStatus(std::string("Chatter: ") + (chatterHidden ? "Off" : "On"));
+    narration.setChatterHidden(!narration.chatterHidden());
+    setStatus(std::string("Chatter: ") + (narration.chatterHidden() ? "Off" : "On"));
     return true;
   });
   k.add({Key::L, Mods::NoCtrl}, Fires::OnHold, [this] {
-    namesHidden = !namesHidden;
-    setStatus(std::string("Names: ") + (namesHidden ? "hidden" : "shown"));
+    narration.setNamesHidden(!narration.namesHidden());
+    setStatus(std::string("Names: ") + (narration.namesHidden() ? "hidden" : "shown"));
     return true;
   });
   k.add({Key::Slash}, Fires::OnPress, [this] {

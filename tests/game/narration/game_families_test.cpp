@@ -32,3 +32,36 @@ TEST_F(GameFamilies, EveryRunsFoundersAreNamedAndNumbersNeverRepeat) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+using GameChatter = GameTest;
+
+TEST_F(GameChatter, CHidesAndSilencesAndCAgainBringsItBack) {
+  const auto tap = [this] {
+    press(Key::C, true);
+    tick();
+    press(Key::C, false);
+    tick();
+  };
+  tap();
+  EXPECT_TRUE(g->narration.chatterHidden());
+  EXPECT_EQ(g->statusMsg, "Chatter: Off");
+  tap();
+  EXPECT_FALSE(g->narration.chatterHidden());
+  EXPECT_EQ(g->statusMsg, "Chatter: On");
+}
+
+TEST_F(GameChatter, TheVisiblePondFollowsTheSidePanel) {
+  g->sidePanel.panelHidden = false;
+  const PondView shown = g->visiblePond();
+  EXPECT_EQ(shown.left, 0);
+  EXPECT_EQ(shown.right, g->world.pond.worldWidth - g->toScreen(kSidePanelWidth));
+  g->sidePanel.panelHidden = true;
+  EXPECT_EQ(g->visiblePond().right, g->world.pond.worldWidth);
+  EXPECT_EQ(g->worldViewCenter(), g->world.pond.worldWidth / 2);
+}
+
+}  // namespace
+}  // namespace game

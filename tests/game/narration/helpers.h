@@ -61,6 +61,17 @@ struct Stage {
     }
     return false;
   }
+  // Steps to the tick before the next ordinary turn, reports an ordinary moment with
+  // noteIt, and takes that turn; true when a line was spoken.
+  template <class Note>
+  bool sayAtNextTurn(Note&& noteIt) {
+    while (chatter().clock() < chatter().nextAt() - 1) step();
+    noteIt();
+    return stepUntilSpoken(1);
+  }
+  bool sayAtNextTurn(const std::string& trigger, const SwimletPtr& s, const ChatterVars& vars = {}) {
+    return sayAtNextTurn([&] { chatter().noteSwimlet(trigger, s, vars); });
+  }
   // The text of the newest bubble, or empty.
   std::string lastLine() { return chatter().bubbles().empty() ? "" : chatter().bubbles().back().text; }
 };

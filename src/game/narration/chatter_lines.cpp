@@ -105,7 +105,13 @@ std::size_t charCount(std::string_view s) {
 // Empty when the row is good, else the message.
 std::string checkRow(const std::vector<std::string_view>& f) {
   if (f.size() != 3 && f.size() != 4) return "want trigger | voice | text [| chat]";
-  if (f.size() == 4 && f[3] != "chat") return "unknown tag " + std::string(f[3]);
+  if (f.size() == 4 && f[3] != "chat") {
+    // The tag is shown as written, cut like a quoted row, control characters as "?".
+    std::string tag(base::cutAtCharBoundary(f[3], kMaxQuotedRowBytes));
+    for (char& c : tag)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+    return "unknown tag " + tag;
+  }
   if (!findTrigger(f[0])) return "unknown trigger";
   if (std::find(kChatterVoices.begin(), kChatterVoices.end(), f[1]) == kChatterVoices.end()) return "unknown voice";
   const std::string_view text = f[2];

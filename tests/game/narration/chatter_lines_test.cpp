@@ -124,6 +124,14 @@ TEST(ParseChatter, RowsAndTheirErrors) {
   }
 }
 
+TEST(ParseChatter, AnUnknownTagIsNamedSafely) {
+  // Control characters would reach the log as they are; a huge tag would fill it.
+  const ParsedChatter p = parseChatter("hungry | cute | hi | \x1b[2J" + std::string(300, 't'));
+  ASSERT_EQ(p.errors.size(), 1u);
+  const std::string want = "line 1: unknown tag ?[2J" + std::string(196, 't') + ": ";
+  EXPECT_EQ(p.errors[0].substr(0, want.size()), want);
+}
+
 TEST(ParseChatter, ErrorTextQuotesTheTrimmedRow) {
   const ParsedChatter p = parseChatter("\n\n\n\n\n\n\n\n\n\n\n  hungry | loud | say \"hi\"  \n");
   ASSERT_EQ(p.errors.size(), 1u);

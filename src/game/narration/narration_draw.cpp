@@ -1,11 +1,12 @@
 // Drawing the narration: speech bubbles (each box rendered once into an image, then drawn
 // with a fade and a tail every frame) and the name labels over named creatures (each label
-// rendered once per name and text size, so a pond of named creatures costs one image draw
-// per label rather than a text layout per label per frame).
+// rendered once per name and text size into one shared atlas, and all labels of a frame drawn
+// as one triangle batch from it, rather than a text layout per label per frame).
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
+#include <vector>
 
 #include "base/log.h"
 #include "base/text_cut.h"
@@ -21,8 +22,13 @@ using platform::Color;
 constexpr std::size_t kMaxLabelBytes = 64;
 // A rendered box or label wider or taller than this is refused rather than made.
 constexpr int kMaxImageSide = 4096;
-// A label not drawn for this many frames gives its image back.
+// A label not drawn for this many frames gives its place in the atlas back (the space is
+// reused when the atlas is next rebuilt).
 constexpr int kLabelKeepFrames = 300;
+// The labels' atlas starts at 512 x 512 pixels and doubles, up to 2048, when it fills; full at
+// its largest, it is wiped and refilled with the labels in use.
+constexpr int kLabelAtlasFirstSide = 512;
+constexpr int kLabelAtlasMaxSide = 2048;
 
 class BubbleImage {
  public:
@@ -32,14 +38,64 @@ class BubbleImage {
 class NarrationArt {
  public:
   struct Label {
-    platform::Image img;
-    double size = 0;
+    platform::Rect at;  // place in the atlas: the box with the name, w + 6 by h + 2
     int usedAt = 0;
   };
+  // Labels for one text size, packed in rows of equal height (a label is one line high).
+  platform::Image atlas;
+  int atlasSide = kLabelAtlasFirstSide;
+  double atlasSize = 0;
+  int rowY = 0, rowX = 0;
   std::unordered_map<std::string, Label> labels;
+  std::vector<platform::Vertex> vertices;
+  std::vector<int> indices;
   int frame = 0;
+  bool full = false;
   bool bubbleFailureLogged = false;
+
+  void wipeLabels() {
+    labels.clear();
+    rowX = rowY = 0;
+  }
+  // The label of `name` at text size `size`, rendered on first use; null when it cannot be.
+  const Label* label(platform::Graphics& g, std::string_view name, int w, int h, double size);
 };
+
+const NarrationArt::Label* NarrationArt::label(platform::Graphics& g, std::string_view name, int w, int h,
+                                              double size) {
+  if (atlasSize != size) {
+    wipeLabels();
+    atlasSize = size;
+  }
+  if (const auto it = labels.find(std::string(name)); it != labels.end()) {
+    it->second.usedAt = frame;
+    return &it->second;
+  }
+  const int bw = w + 6, bh = h + 2;
+  if (bw > kLabelAtlasMaxSide || bh > kLabelAtlasMaxSide) return nullptr;
+  if (!atlas.valid()) {
+    auto img = g.newImage(atlasSide, atlasSide);
+    if (!img) return nullptr;
+    atlas = std::move(*img);
+    wipeLabels();
+  }
+  if (rowX + bw > atlasSide) {
+    rowX = 0;
+    rowY += bh;
+  }
+  if (rowY + bh > atlasSide || bw > atlasSide) {
+    // Full: this label is drawn directly, and the atlas starts over after this frame's batch
+    // (labels already placed this frame must keep their pixels until then).
+    full = true;
+    return nullptr;
+  }
+  const platform::Rect at{rowX, rowY, bw, bh};
+  rowX += bw;
+  platform::Canvas c(g, atlas.sub(at));
+  c.clear(Color{0, 0, 0, 150});
+  drawTextColor(c, name, 3, 1, Color{255, 255, 255, 255}, size);
+  return &labels.emplace(std::string(name), Label{at, frame}).first->second;
+}
 
 namespace {
 
@@ -148,6 +204,8 @@ void Narration::drawSwimletNames(platform::Canvas& screen, double textPixels) {
   if (!art_) art_ = std::make_unique<NarrationArt>();
   NarrationArt& art = *art_;
   ++art.frame;
+  art.vertices.clear();
+  art.indices.clear();
   const int h = lineHeight(textPixels);
   for (int i = 0; i < pond_->numRozirozu; ++i) {
     const SwimletPtr& s = pond_->rozirozu[static_cast<std::size_t>(i)];
@@ -160,39 +218,41 @@ void Narration::drawSwimletNames(platform::Canvas& screen, double textPixels) {
     const double mx = sumX / s->cellCount();
     if (!std::isfinite(mx) || !std::isfinite(top) || std::fabs(mx) > 1e6 || std::fabs(top) > 1e6) continue;
     const std::string_view name = base::cutAtCharBoundary(s->name, kMaxLabelBytes);
-    auto [it, fresh] = art.labels.try_emplace(std::string(name));
-    NarrationArt::Label& label = it->second;
     const int w = textWidth(name, textPixels);
     const int lx = static_cast<int>(mx) - w / 2, ty = static_cast<int>(top);
-    if (fresh || label.size != textPixels || !label.img.valid()) {
-      label.img.release();
-      label.size = textPixels;
-      if (w + 6 <= kMaxImageSide && h + 2 <= kMaxImageSide) {
-        if (auto img = screen.graphics().newImage(w + 6, h + 2)) {
-          platform::Canvas c(screen.graphics(), *img);
-          c.clear(Color{0, 0, 0, 150});
-          drawTextColor(c, name, 3, 1, Color{255, 255, 255, 255}, textPixels);
-          label.img = std::move(*img);
-        }
-      }
-    }
-    label.usedAt = art.frame;
-    if (label.img.valid()) {
-      screen.drawImage(label.img, platform::Affine{}.translate(lx - 3, ty - h - 13));
-    } else {
+    const NarrationArt::Label* label = art.label(screen.graphics(), name, w, h, textPixels);
+    if (!label) {
       screen.fillRect(static_cast<float>(lx - 3), static_cast<float>(ty - h - 13), static_cast<float>(w + 6),
                       static_cast<float>(h + 2), Color{0, 0, 0, 150});
       drawTextColor(screen, name, lx, ty - h - 12, Color{255, 255, 255, 255}, textPixels);
+      continue;
+    }
+    const platform::Rect& a = label->at;
+    const auto x0 = static_cast<float>(lx - 3), y0 = static_cast<float>(ty - h - 13);
+    const auto x1 = x0 + static_cast<float>(a.w), y1 = y0 + static_cast<float>(a.h);
+    const auto u0 = static_cast<float>(a.x), v0 = static_cast<float>(a.y);
+    const auto u1 = u0 + static_cast<float>(a.w), v1 = v0 + static_cast<float>(a.h);
+    const int first = static_cast<int>(art.vertices.size());
+    art.vertices.push_back({x0, y0, u0, v0});
+    art.vertices.push_back({x1, y0, u1, v0});
+    art.vertices.push_back({x1, y1, u1, v1});
+    art.vertices.push_back({x0, y1, u0, v1});
+    for (const int k : {0, 1, 2, 0, 2, 3}) art.indices.push_back(first + k);
+  }
+  if (!art.indices.empty()) screen.drawTriangles(art.atlas, art.vertices, art.indices, platform::Filter::Nearest);
+  if (art.full) {
+    art.wipeLabels();
+    art.full = false;
+    if (art.atlasSide < kLabelAtlasMaxSide) {
+      art.atlas.release();
+      art.atlas = platform::Image();
+      art.atlasSide *= 2;
     }
   }
   if (art.frame % 60 == 0) {
     for (auto it = art.labels.begin(); it != art.labels.end();) {
-      if (art.frame - it->second.usedAt > kLabelKeepFrames) {
-        it->second.img.release();
-        it = art.labels.erase(it);
-      } else {
-        ++it;
-      }
+      if (art.frame - it->second.usedAt > kLabelKeepFrames) it = art.labels.erase(it);
+      else ++it;
     }
   }
 }
@@ -200,8 +260,8 @@ void Narration::drawSwimletNames(platform::Canvas& screen, double textPixels) {
 void Narration::dropBubbleImages() {
   chatter_.rerender();
   if (!art_) return;
-  for (auto& [name, label] : art_->labels) label.img.release();
-  art_->labels.clear();
+  art_->atlas.release();
+  art_->wipeLabels();
 }
 
 }  // namespace game

@@ -289,3 +289,33 @@ TEST_F(NarrationDraw, LongNamesAreCutOnACharacterBoundary) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(NarrationDraw, ManyLongLabelsStayRightWhileTheirAtlasGrows) {
+  Stage st;
+  int area = 0;
+  const double size = 14;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = "Label" + std::to_string(i) + " ";
+    while (name.size() < 60) name += static_cast<char>('a' + (i + name.size()) % 26);
+    auto s = st.add(swimletAt(250 + 500 * (i % 4), 80 + 130 * (i / 4), "cute", name));
+    area += (textWidth(name, size) + 6) * (lineHeight(size) + 2);
+  }
+  auto img = graphics->newImage(2000, 1400);
+  ASSERT_TRUE(img);
+  for (int frame = 0; frame < 4; ++frame) {
+    platform::Canvas c(*graphics, *img);
+    c.clear(kBg);
+    st.narration.drawSwimletNames(c, size);
+    auto px = graphics->readPixels(*img);
+    ASSERT_TRUE(px);
+    const fakes::PixelShot shot{2000, 1400, *px};
+    EXPECT_EQ(shot.count([](platform::Color c) { return c != kBg; }), area) << "frame " << frame;
+  }
+  img->release();
+}
+
+}  // namespace
+}  // namespace game

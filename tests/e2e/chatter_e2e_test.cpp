@@ -84,18 +84,25 @@ TEST(ChatterEndToEnd, LinesInBubblesAndCHidesAndSilencesThem) {
   const std::regex line(R"(Chatter \([a-z_]+, (documentary|deadpan|cute|dramatic|predator)\): \S.*)");
   for (const std::string& l : chatterLines(game.log())) EXPECT_TRUE(std::regex_match(l, line)) << l;
 
-  // Paused with the bubble up, C takes it off the screen: the frames differ by the bubble.
-  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
-  const fs::path shown = game.windowShot(win, "chatter-bubble-shown");
-  ASSERT_TRUE(game.keyUntilLog(win, "c", "Chatter: Off"));
-  fs::path hidden;
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        hidden = game.windowShot(win, "chatter-bubble-hidden");
-        return differingPixels(shown, hidden) > 300;
-      },
-      20s))
-      << "no bubble disappeared: " << differingPixels(shown, hidden);
+  // Paused with a bubble up, C takes it off the screen: the frames differ by the bubble. A
+  // bubble may have run out before the pause on a slow machine: then C is switched back, and
+  // the next island's line is tried.
+  bool bubbleHidden = false;
+  for (int attempt = 0; attempt < 3 && !bubbleHidden; ++attempt) {
+    if (attempt > 0) {
+      ASSERT_TRUE(game.keyUntilLog(win, "c", "Chatter: On"));
+      ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: false"));
+      const int spoken = game.logCount("Chatter (");
+      dropIsland(game, win, 560 + 40 * attempt, 360);
+      ASSERT_TRUE(game.waitForLog("Chatter (", 30s, spoken + 1)) << game.log();
+    }
+    ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+    const fs::path shown = game.windowShot(win, "chatter-bubble-shown");
+    ASSERT_TRUE(game.keyUntilLog(win, "c", "Chatter: Off"));
+    bubbleHidden = waitUntil(
+        [&] { return differingPixels(shown, game.windowShot(win, "chatter-bubble-hidden")) > 300; }, 10s);
+  }
+  EXPECT_TRUE(bubbleHidden) << "no bubble disappeared with C";
   ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: false"));
 
   // Switched off, what happens is not spoken, then or later.

@@ -385,6 +385,20 @@ TEST(ChatterAmbient, RemarksNeverMoveTheSimulationsGenerator) {
   EXPECT_EQ(base::sharedRng().next(), expected);
 }
 
+TEST(BuiltInLines, TheNarratorCanSpeakOfAPointWithNobodyNear) {
+  // Events at a point with no swimlet near have only the caller's blanks: no {name}, no
+  // {direction}.
+  const ParsedChatter p = parseChatter(builtInChatterText());
+  const std::pair<const char*, ChatterVars> cases[] = {
+      {"island_drop", {}}, {"island_sink", {}}, {"rescue_food", {}},
+      {"viewer_food", {{"viewer", "v"}}}, {"viewer_mud", {{"viewer", "v"}}}, {"extinction", {}}};
+  for (const auto& [trigger, vars] : cases) {
+    int fillable = 0;
+    for (const ChatterLine& l : p.lines.at(trigger).at("documentary")) fillable += fillLine(l.text, vars).has_value();
+    EXPECT_GE(fillable, 1) << trigger;
+  }
+}
+
 TEST(BuiltInLines, EveryLineCanBeFilledByItsTriggersMoments) {
   const ParsedChatter p = parseChatter(builtInChatterText());
   for (const auto& [trigger, voices] : p.lines) {

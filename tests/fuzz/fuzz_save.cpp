@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "base/log.h"
@@ -32,16 +33,31 @@ void check(bool holds, const char* property, const std::string& detail = {}) {
 
 std::string written(const game::SaveData& s) { return base::toIndentedJson(game::toJson(s)); }
 
-// What a world holds that a load could change.
-std::string worldText(const game::World& w) {
-  std::string out = written(game::takeSave(w, "", ""));
-  out += std::to_string(w.pond.numRozirozu) + "/" + std::to_string(w.islands.count()) + "/" +
-         std::to_string(w.pond.worldMap.nonZero());
-  return out;
+// What a world holds that a load could change: the creatures in the slots, the islands, the
+// algae and the predators' targets.
+struct Fingerprint {
+  std::vector<const void*> things;
+  std::size_t algae = 0;
+  int w = 0, h = 0;
+  bool operator==(const Fingerprint&) const = default;
+};
+
+Fingerprint fingerprint(const game::World& w) {
+  Fingerprint f;
+  for (int i = 0; i < w.pond.numRozirozu; ++i) f.things.push_back(w.pond.rozirozu[static_cast<std::size_t>(i)].get());
+  for (const auto& is : w.islands.islands()) f.things.push_back(is.get());
+  for (const auto& p : w.predators.predators()) f.things.push_back(p->targetSwimlet.get());
+  f.algae = w.pond.worldMap.nonZero();
+  f.w = w.pond.worldWidth;
+  f.h = w.pond.worldHeight;
+  return f;
 }
 
-game::World& freshWorld() {
+// A small busy world: six creatures, a predator chasing the first, an island. Made again only
+// after a save was placed into it.
+game::World& world(bool fresh) {
   static game::World* w = nullptr;
+  if (w && !fresh) return *w;
   delete w;
   w = new game::World();
   base::sharedRng().seed(11);
@@ -52,6 +68,8 @@ game::World& freshWorld() {
   return *w;
 }
 
+bool placedLastTime = true;
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -61,8 +79,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  game::World& world = freshWorld();
-  const std::string before = worldText(world);
+  game::World& world = ::world(placedLastTime);
+  placedLastTime = false;
+  const Fingerprint before = fingerprint(world);
 
   auto read = game::readSave(text);
   auto again = game::readSave(text);
@@ -70,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!read.ok()) {
     check(read.error().message == again.error().message, "the same refusal twice", read.error().message);
     check(read.error().message.rfind("save: ", 0) == 0, "a refusal says where", read.error().message);
-    check(worldText(world) == before, "a refused save changes nothing");
+    check(fingerprint(world) == before, "a refused save changes nothing");
     return 0;
   }
   const game::SaveData& s = *read;
@@ -90,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(written(*back) == once, "what is written reads again the same");
 
   const int kept = static_cast<int>(s.rozirozu.size());
+  placedLastTime = true;
   const game::PlacedSave placed = game::placeSave(world, std::move(*read));
   check(placed.loaded == kept, "every kept creature is placed");
   check(world.pond.numRozirozu == kept, "the slots hold the save's creatures");

@@ -4,6 +4,8 @@
 // landmasses still dropping).
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -36,6 +38,14 @@ std::vector<game::Island> twelveIslands(std::uint64_t seed = 3) {
   return out;
 }
 
+// Loads islands the bench made itself; a refusal is a fault of the bench.
+void load(IslandField& f, Pond& pond, std::vector<game::Island> list) {
+  if (auto st = f.loadIslands(pond, std::move(list)); !st) {
+    std::fprintf(stderr, "bench_islands: %s\n", st.message().c_str());
+    std::abort();
+  }
+}
+
 // A pond with its islands. Busy: 150 evolved creatures, 30% algae, and with islands the
 // twelve loaded and everyone ashore.
 struct IslandPond {
@@ -44,7 +54,7 @@ struct IslandPond {
   IslandPond() = default;
   explicit IslandPond(bool withIslands) : pond(fixtures::evolvedPond(1, kW, kH)) {
     if (withIslands) {
-      field.loadIslands(pond, twelveIslands());
+      load(field, pond, twelveIslands());
       field.pushEverythingAshore(pond, {});
     }
     field.install(pond);
@@ -69,7 +79,7 @@ void BM_RebuildMask(benchmark::State& state) {
     is->R = 60 + 40 * g.U();
     list.push_back(*is);
   }
-  f.loadIslands(pond, list);
+  load(f, pond, list);
   for (auto _ : state) {
     f.rebuildIslandMask(pond);
     benchmark::DoNotOptimize(pond.landMask.data());
@@ -109,7 +119,7 @@ void BM_DropIsland(benchmark::State& state) {
     state.PauseTiming();
     auto p = std::make_unique<IslandPond>();
     p->pond = fixtures::clonePond(fx.pond);
-    p->field.loadIslands(p->pond, twelveIslands());
+    load(p->field, p->pond, twelveIslands());
     state.ResumeTiming();
     // Next to the first island, so that it joins a landmass and is accepted.
     benchmark::DoNotOptimize(p->field.dropIsland(p->pond, {}, 200, 140, g));
@@ -123,7 +133,7 @@ void stepLoop(benchmark::State& state, bool withIslands) {
   static const IslandPond withFx(true), withoutFx(false);
   const IslandPond& fx = withIslands ? withFx : withoutFx;
   auto w = std::make_unique<game::World>(fixtures::clonePond(fx.pond));
-  if (withIslands) w->islands.loadIslands(w->pond, twelveIslands());
+  if (withIslands) load(w->islands, w->pond, twelveIslands());
   w->replacePond(fixtures::clonePond(fx.pond));
   base::sharedRng().seed(1234);
   for (int i = 0; i < 4; ++i) w->predators.addPredator(w->pond);

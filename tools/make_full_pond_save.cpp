@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
     game::IslandPtr is = game::newIsland(g, 180 + 300 * (i % 4), 220 + 360 * (i / 4));
     islands.push_back(*is);
   }
-  world.islands.loadIslands(world.pond, islands);
+  if (auto st = world.islands.loadIslands(world.pond, islands); !st.ok()) {
+    std::fprintf(stderr, "make_full_pond_save: %s\n", st.message().c_str());
+    return 1;
+  }
 
   const game::SaveData save = game::takeSave(world, "fixture-run-1", "2025-01-01T12:00:00Z");
   if (auto st = game::writeJSONFile(out, game::toJson(save)); !st.ok()) {

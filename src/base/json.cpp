@@ -139,7 +139,7 @@ ObjectReader& ObjectReader::doubleField(std::string_view key, double& out, doubl
   if (!v) return *this;
   auto r = readDouble(*v, key);
   if (!r) fail(r.error().message);
-  else if (*r < lo || *r > hi) fail(fmt::format("\"{}\" out of range ({})", key, *r));
+  else if (*r < lo || *r > hi) fail(fmt::format("\"{}\" must be between {} and {}, found {}", key, lo, hi, *r));
   else out = *r;
   return *this;
 }
@@ -163,13 +163,17 @@ ObjectReader& ObjectReader::stringField(std::string_view key, std::string& out, 
 
 Result<int> readInt(const Json& v, std::string_view what, int lo, int hi) {
   if (!v.is_number_integer()) return makeError(fmt::format("\"{}\": expected an integer, found {}", what, typeName(v)));
+  auto outside = [&](auto found) {
+    return makeError(fmt::format("\"{}\" must be between {} and {}, found {}", what, lo, hi, found));
+  };
+  // The parser keeps every non-negative number as unsigned: both bounds apply to it as well.
   if (v.is_number_unsigned()) {
     const auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(hi)) return makeError(fmt::format("\"{}\" out of range ({})", what, u));
+    if (hi < 0 || u > static_cast<std::uint64_t>(hi) || (lo > 0 && u < static_cast<std::uint64_t>(lo))) return outside(u);
     return static_cast<int>(u);
   }
   const auto i = v.get<std::int64_t>();
-  if (i < lo || i > hi) return makeError(fmt::format("\"{}\" out of range ({})", what, i));
+  if (i < lo || i > hi) return outside(i);
   return static_cast<int>(i);
 }
 

@@ -4,31 +4,11 @@
 #include <ctime>
 #include <fmt/format.h>
 
+#include "base/text.h"
+#include "base/utf8.h"
+
 namespace base {
 namespace {
-
-// Decodes one UTF-8 sequence at s[i]; returns the code point or -1 for an invalid byte.
-int decodeRune(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto c0 = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (c0 < 0x80) return c0;
-  int need = 0;
-  std::uint32_t cp = 0;
-  std::uint32_t min = 0;
-  if ((c0 & 0xE0) == 0xC0) { need = 1; cp = c0 & 0x1F; min = 0x80; }
-  else if ((c0 & 0xF0) == 0xE0) { need = 2; cp = c0 & 0x0F; min = 0x800; }
-  else if ((c0 & 0xF8) == 0xF0) { need = 3; cp = c0 & 0x07; min = 0x10000; }
-  else return -1;
-  for (int k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return -1;
-    const auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  len = static_cast<std::size_t>(need) + 1;
-  return static_cast<int>(cp);
-}
 
 // Trailing zeros of a fixed-point fraction are dropped: "1.500" -> "1.5", "2.000" -> "2".
 std::string fixedTrim(std::uint64_t whole, std::uint64_t frac, int digits) {
@@ -45,7 +25,7 @@ std::string quoted(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     std::size_t len = 1;
-    const int r = decodeRune(s, i, len);
+    const int r = decodeUtf8(s, i, len);
     if (r < 0) {
       out += fmt::format("\\x{:02x}", static_cast<unsigned char>(s[i]));
     } else if (r == '"' || r == '\\') {

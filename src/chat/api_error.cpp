@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/json.h"
+#include "base/text.h"
 #include "chat/http.h"
 
 namespace chat {
@@ -10,14 +11,6 @@ namespace chat {
 namespace {
 constexpr std::array<std::string_view, 5> kTemporaryReasons = {"quotaExceeded", "dailyLimitExceeded", "rateLimitExceeded",
                                                                "userRateLimitExceeded", "backendError"};
-
-std::string trim(std::string_view s) {
-  const char* ws = " \t\r\n\v\f";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
-}
 
 void replaceAll(std::string& s, const std::string& what, const std::string& with) {
   if (what.empty()) return;
@@ -51,7 +44,7 @@ std::string stripTags(std::string_view s) {
     }
     out += s[i];
   }
-  return trim(out);
+  return base::trimSpace(out);
 }
 
 APIError apiErrorFrom(std::string method, int status, std::string_view body) {
@@ -62,7 +55,8 @@ APIError apiErrorFrom(std::string method, int status, std::string_view body) {
   if (doc.ok() && doc->is_object()) {
     const auto it = doc->find("error");
     if (it != doc->end() && it->is_object()) {
-      if (auto m = it->find("message"); m != it->end() && m->is_string()) e.Message = stripTags(m->get<std::string>());
+      if (auto m = it->find("message"); m != it->end() && m->is_string())
+        e.Message = base::escapeControl(stripTags(m->get<std::string>()));
       if (auto list = it->find("errors"); list != it->end() && list->is_array() && !list->empty()) {
         const auto& first = (*list)[0];
         if (first.is_object())

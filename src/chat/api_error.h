@@ -12,7 +12,8 @@ struct APIError {
   std::string Method;  // the API path called, e.g. "liveChat/messages"
   int Status = 0;      // HTTP status
   std::string Reason;  // first reason code the service gave, or empty
-  std::string Message; // the service's message without HTML tags, or the status text
+  std::string Message; // the service's message without HTML tags, control characters escaped;
+                       // or the status text
 
   std::string text() const { return "YouTube API " + Method + ": " + Message; }
   // Quota, rate limits, the service's backend, or any status of 500 and more.
@@ -21,7 +22,8 @@ struct APIError {
 };
 
 // Reads the service's error document ({"error": {"message", "errors": [{"reason"}]}}) of a
-// failed call; a body that does not decode gives the status text.
+// failed call; a body that does not decode gives the status text. The message is the service's
+// text, so its control characters are escaped: it ends up in log lines.
 APIError apiErrorFrom(std::string method, int status, std::string_view body);
 
 // Removes every HTML tag (from "<" to the next ">") and trims the result.

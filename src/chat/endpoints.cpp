@@ -1,33 +1,19 @@
 #include "chat/endpoints.h"
 
-#include <cstdlib>
-
+#include "base/env.h"
 #include "base/log.h"
-#include "chat/env.h"
+#include "base/text.h"
+#include "base/url.h"
 
 namespace chat {
 
-std::string processEnv(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v ? std::string(v) : std::string();
-}
-
-std::string trimSpace(std::string_view s) {
-  const char* ws = " \t\r\n\v\f";
-  const auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  const auto e = s.find_last_not_of(ws);
-  return std::string(s.substr(b, e - b + 1));
-}
-
 std::string urlForLog(const std::string& url) {
-  std::string u = url.substr(0, url.find_first_of("?#"));
-  const auto scheme = u.find("://");
-  const std::size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-  const auto pathStart = u.find('/', hostStart);
-  const auto at = u.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
-  if (at != std::string::npos && at >= hostStart) u.erase(hostStart, at + 1 - hostStart);
-  return u;
+  const auto parts = base::parseUrl(url);
+  if (!parts) return "(an address that does not parse)";
+  std::string u = parts->scheme + "://" + parts->host;
+  if (!parts->port.empty()) u += ":" + parts->port;
+  if (parts->path != "/") u += parts->path;
+  return base::escapeControl(u);
 }
 
 namespace {
@@ -37,7 +23,7 @@ struct Endpoints {
 };
 
 std::string pick(const char* var, const char* fallback) {
-  std::string v = trimSpace(processEnv(var));
+  std::string v = base::trimSpace(base::processEnv(var));
   while (!v.empty() && v.back() == '/') v.pop_back();
   if (v.empty()) return fallback;
   base::logf("YouTube: %s is set; using %s", var, urlForLog(v));

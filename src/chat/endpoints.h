@@ -16,7 +16,8 @@ const std::string& defaultAPIBaseURL();
 const std::string& defaultAuthURL();
 const std::string& defaultTokenURL();
 
-// The URL without user information, query or fragment, for log lines.
+// The URL without user information, query or fragment, for log lines (control characters
+// escaped); a text that does not parse as a URL is not shown at all.
 std::string urlForLog(const std::string& url);
 
 }  // namespace chat

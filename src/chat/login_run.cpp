@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,46 +9,25 @@
 #include <cstring>
 #include <vector>
 
+#include "base/text.h"
+
 namespace chat {
 
-std::optional<OAuthConfig> youtubeOAuth(const EnvLookup& env) {
+std::optional<OAuthConfig> youtubeOAuth(const base::EnvLookup& env) {
   OAuthConfig c;
-  c.ClientID = trimSpace(env("YOUTUBE_CLIENT_ID"));
-  c.ClientSecret = trimSpace(env("YOUTUBE_CLIENT_SECRET"));
+  c.ClientID = base::trimSpace(env("YOUTUBE_CLIENT_ID"));
+  c.ClientSecret = base::trimSpace(env("YOUTUBE_CLIENT_SECRET"));
   if (c.ClientID.empty() || c.ClientSecret.empty()) return std::nullopt;
   c.defaults();
   return c;
 }
-
-namespace {
-
-std::string findOnPath(const std::string& name) {
-  const std::string path = processEnv("PATH");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string candidate = end > start ? path.substr(start, end - start) : std::string(1, '.');
-    candidate += '/';
-    candidate += name;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-}  // namespace
 
 base::Status openBrowser(const std::string& address) {
   // Only web addresses: anything else (a path, or text starting with "-") could be taken by
   // the opener as a file to run or as an option.
   if (address.rfind("https://", 0) != 0 && address.rfind("http://", 0) != 0)
     return base::makeError("not a web address");
-  const std::string program = findOnPath("xdg-open");
-  if (program.empty()) return base::makeError("exec: \"xdg-open\": executable file not found in $PATH");
-
+  const std::string program = "xdg-open";
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(address.c_str()), nullptr};
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return base::makeError(std::string("pipe: ") + std::strerror(errno));
@@ -86,7 +64,7 @@ base::Status openBrowser(const std::string& address) {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     const int e = errno;
     (void)!::write(report[1], &e, sizeof e);
     ::_exit(127);
@@ -100,6 +78,7 @@ base::Status openBrowser(const std::string& address) {
   while ((n = ::read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
   }
   ::close(report[0]);
+  if (n > 0 && e == ENOENT) return base::makeError("exec: \"xdg-open\": executable file not found in $PATH");
   if (n > 0) return base::makeError(std::string("could not start xdg-open: ") + std::strerror(e));
   return {};
 }
@@ -116,12 +95,19 @@ base::Status youtubeLogin(const LoginRunOptions& opts) {
   CredentialStore& store = opts.store ? *opts.store : secretService;
 
   out << "Opening your browser to sign in to YouTube..." << std::endl;
-  const OpenBrowserFn open = opts.openBrowser ? opts.openBrowser : OpenBrowserFn(openBrowser);
+  const OpenBrowserFn opener = opts.openBrowser ? opts.openBrowser : OpenBrowserFn(openBrowser);
+  auto open = [&](const std::string& address) {
+    base::Status st = opener(address);
+    if (!st) out << "No browser could be opened (" << base::escapeControl(st.message()) << ")." << std::endl;
+    return st;
+  };
   auto show = [&](const std::string& address) {
     out << "Open this address in your browser to sign in:" << '\n' << address << std::endl;
   };
   auto token = Login(Scope::withTimeout(opts.timeout, opts.stop), open, show, oauth->ClientID, oauth->ClientSecret,
                      oauth->AuthURL, oauth->TokenURL);
+  // An interrupt ends the sign-in wherever it is, and nothing is stored after it.
+  if (opts.stop.stop_requested()) return base::makeError(std::string(kSignInCancelled));
   if (!token) return token.error();
   if (auto st = store.save(*token); !st) return st;
   out << "Signed in. Rozirozu can now post to your stream's chat (with -stream)." << std::endl;

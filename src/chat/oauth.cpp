@@ -3,7 +3,9 @@
 #include <httplib.h>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -11,6 +13,7 @@
 
 #include "base/json.h"
 #include "base/log.h"
+#include "base/text.h"
 #include "base/uuid.h"
 #include "chat/api_error.h"
 #include "chat/endpoints.h"
@@ -33,9 +36,12 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
   req.body = encodeQuery(fields);
   auto res = httpSend(req, scope);
   if (!res) return res.error();
+  return tokenReplyFrom(res->status, res->body);
+}
 
+base::Result<TokenReply> tokenReplyFrom(int status, std::string_view body) {
   TokenReply reply;
-  if (auto doc = base::parseJson(res->body); doc.ok() && doc->is_object()) {
+  if (auto doc = base::parseJson(body); doc.ok() && doc->is_object()) {
     auto str = [&](const char* key, std::string& out) {
       if (auto it = doc->find(key); it != doc->end() && it->is_string()) out = it->get<std::string>();
     };
@@ -43,46 +49,42 @@ base::Result<TokenReply> tokenRequest(const Scope& scope, const std::string& tok
     str("refresh_token", reply.RefreshToken);
     str("error", reply.Error);
     str("error_description", reply.Description);
-    if (auto it = doc->find("expires_in"); it != doc->end() && it->is_number_integer()) {
-      reply.ExpiresIn = it->get<long long>();
-    } else if (it != doc->end() && it->is_number_float()) {
-      const double d = it->get<double>();
-      if (d >= 0 && d < 1e9) reply.ExpiresIn = static_cast<long long>(d);
+    if (auto it = doc->find("expires_in"); it != doc->end() && it->is_number()) {
+      // Read as a number of any size and clamped, so that no lifetime overflows a sum of times.
+      const long long maxSeconds = kMaxTokenLifetime.count();
+      if (it->is_number_unsigned()) {
+        reply.ExpiresIn = static_cast<long long>(std::min<unsigned long long>(it->get<unsigned long long>(),
+                                                                              static_cast<unsigned long long>(maxSeconds)));
+      } else if (it->is_number_integer()) {
+        reply.ExpiresIn = std::clamp<long long>(it->get<long long>(), 0, maxSeconds);
+      } else {
+        const double d = it->get<double>();
+        reply.ExpiresIn = d >= static_cast<double>(maxSeconds) ? maxSeconds : d > 0 ? static_cast<long long>(d) : 0;
+      }
     }
   }
-  if (res->status == 200 && reply.Error.empty()) return reply;
+  if (status == 200 && reply.Error.empty()) return reply;
   APIError e;
   e.Method = "token";
-  e.Status = res->status;
-  e.Reason = res->status < 500 ? reply.Error : "backendError";
-  e.Message = !reply.Description.empty() ? reply.Description : !reply.Error.empty() ? reply.Error : httpStatusText(res->status);
-  if (e.Message.empty()) e.Message = "status " + std::to_string(res->status);
+  e.Status = status;
+  e.Reason = status < 500 ? reply.Error : "backendError";
+  e.Message = base::escapeControl(!reply.Description.empty() ? reply.Description
+                                  : !reply.Error.empty()     ? reply.Error
+                                                             : httpStatusText(status));
+  if (e.Message.empty()) e.Message = "status " + std::to_string(status);
   return e.toError();
 }
 
 std::string base64URL(std::string_view bytes) {
-  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8) |
-                       static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
-    out += alphabet[v & 63];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest == 1) {
-    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-  } else if (rest == 2) {
-    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += alphabet[(v >> 18) & 63];
-    out += alphabet[(v >> 12) & 63];
-    out += alphabet[(v >> 6) & 63];
+  // Standard base64 from OpenSSL, then the URL-safe alphabet and no padding.
+  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  out.resize(static_cast<std::size_t>(std::max(n, 0)));
+  while (!out.empty() && out.back() == '=') out.pop_back();
+  for (char& c : out) {
+    if (c == '+') c = '-';
+    else if (c == '/') c = '_';
   }
   return out;
 }
@@ -111,16 +113,12 @@ bool sameText(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-// Keeps printable ASCII of a text that came from outside, for an error message.
-std::string printable(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c >= 0x20 && c < 0x7F) out += c;
-  if (out.size() > 200) out.resize(200);
-  return out;
-}
+// A text that came from outside, for an error message: at most 200 bytes, control characters
+// escaped.
+std::string outsideText(const std::string& s) { return base::escapeControl(std::string_view(s).substr(0, 200)); }
 
-// The loopback server and its task; stopped and joined whatever way Login ends.
+// The loopback server and its task; stopped and joined whatever way Login ends. Its handlers
+// use state of Login, so it is declared after that state (and so stopped before it goes).
 struct LoopbackServer {
   httplib::Server server;
   std::thread task;
@@ -143,11 +141,6 @@ base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBro
   auto state = randomString(16);
   if (!state) return state.error();
   const std::string challenge = pkceChallenge(*verifier);
-
-  LoopbackServer loop;
-  const int port = loop.server.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return base::makeError("listen tcp 127.0.0.1:0: could not open the sign-in listener");
-  const std::string redirect = "http://127.0.0.1:" + std::to_string(port) + "/";
 
   std::mutex mu;
   std::condition_variable_any cv;
@@ -172,12 +165,17 @@ base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBro
     }
     if (!error.empty()) {
       res.set_content("Sign-in was cancelled. You can close this tab.\n", "text/plain; charset=utf-8");
-      deliver(base::makeError("sign-in failed: " + printable(error)));
+      deliver(base::makeError("sign-in failed: " + outsideText(error)));
       return;
     }
     res.set_content("Signed in. You can close this tab and go back to Rozirozu.\n", "text/plain; charset=utf-8");
     deliver(code);
   };
+  LoopbackServer loop;
+  const int port = loop.server.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return base::makeError("listen tcp 127.0.0.1:0: could not open the sign-in listener");
+  const std::string redirect = "http://127.0.0.1:" + std::to_string(port) + "/";
+
   loop.server.Get(".*", handle);
   loop.server.Post(".*", handle);
   loop.task = std::thread([&] { loop.server.listen_after_bind(); });
@@ -194,8 +192,10 @@ base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBro
                                           {"scope", kYouTubeScope},
                                           {"state", *state}};
   const std::string address = auth + "?" + encodeQuery(q);
-  base::Status opened = openBrowser ? openBrowser(address) : base::makeError("no browser");
-  if (!opened && showAddress) showAddress(address);
+  // The address is always shown: an opener that starts may still fail to bring up a browser
+  // (no desktop, a remote shell), and the user then opens it by hand.
+  if (showAddress) showAddress(address);
+  if (openBrowser) (void)openBrowser(address);
 
   base::Result<std::string> got = base::makeError("sign-in did not finish");
   {

@@ -1,9 +1,9 @@
 #include "chat/poster.h"
 
 #include "base/json.h"
+#include "base/text.h"
 #include "chat/api_error.h"
 #include "chat/endpoints.h"
-#include "chat/env.h"
 #include "chat/http.h"
 
 namespace chat {
@@ -17,7 +17,7 @@ std::string cutPostText(std::string_view text) {
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
     text = text.substr(0, cut);
   }
-  return trimSpace(text);
+  return base::trimSpace(text);
 }
 
 Poster::Poster(OAuthConfig oauth, std::string refreshToken, std::string baseURL, base::Clock* clock)

@@ -8,6 +8,8 @@
 
 #include "base/value_text.h"
 #include "base/log.h"
+#include "base/text.h"
+#include "base/url.h"
 #include "chat/endpoints.h"
 #include "chat/http.h"
 
@@ -47,15 +49,51 @@ const base::Json* child(const base::Json& obj, const char* key) {
   return &*it;
 }
 
+// An answer that does not read as the service's: not worth retrying as it is.
 base::Error badAnswer(const std::string& path, const std::string& what) {
-  return base::makeError(fmt::format("YouTube API {}: unexpected answer ({})", path, what), true);
+  return base::makeError(fmt::format("YouTube API {}: unexpected answer ({})", path, base::escapeControl(what)));
 }
+
+// A chat item for the log: its JSON text, cut to 200 bytes, control characters escaped.
+std::string itemForLog(const base::Json& item) {
+  std::string text = item.dump(-1, ' ', false, base::Json::error_handler_t::replace);
+  if (text.size() > 200) text = text.substr(0, 200) + "...";
+  return base::escapeControl(text);
+}
+
+// Reads one chat item. Gives whether it is a text message (into `m`), or an error naming what
+// is malformed.
+base::Result<bool> readItem(const base::Json& item, Message& m) {
+  if (!item.is_object()) return base::makeError("not an object");
+  const base::Json* snippet = child(item, "snippet");
+  std::string type;
+  if (snippet && !readString(*snippet, "type", type)) return base::makeError("snippet.type");
+  if (type != "textMessageEvent") return false;
+  if (const base::Json* details = child(*snippet, "textMessageDetails"))
+    if (!readString(*details, "messageText", m.Text)) return base::makeError("snippet.textMessageDetails.messageText");
+  if (const base::Json* author = child(item, "authorDetails")) {
+    if (!readString(*author, "channelId", m.AuthorID)) return base::makeError("authorDetails.channelId");
+    if (!readString(*author, "displayName", m.Author)) return base::makeError("authorDetails.displayName");
+  }
+  return true;
+}
+
+// The answer's JSON object.
+base::Result<base::Json> answerObject(const std::string& path, std::string_view body) {
+  auto doc = base::parseJson(body);
+  if (!doc) return badAnswer(path, doc.error().message);
+  if (!doc->is_object()) return badAnswer(path, "not an object");
+  return std::move(doc.value());
+}
+
+const std::string kVideosPath = "videos";
+const std::string kMessagesPath = "liveChat/messages";
 
 }  // namespace
 
-std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const EnvLookup& env) {
-  const std::string chat = trimSpace(env("YOUTUBE_CHAT"));
-  const std::string key = trimSpace(env("YOUTUBE_API_KEY"));
+std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const base::EnvLookup& env) {
+  const std::string chat = base::trimSpace(env("YOUTUBE_CHAT"));
+  const std::string key = base::trimSpace(env("YOUTUBE_API_KEY"));
   if (chat.empty()) return {std::nullopt, {}};
   if (key.empty())
     return {std::nullopt, base::makeError("YOUTUBE_CHAT is set but YOUTUBE_API_KEY isn't; create an API key for "
@@ -65,34 +103,15 @@ std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const EnvLookup& en
 
 std::string videoID(std::string_view s) {
   if (isVideoID(s)) return std::string(s);
-  // scheme "://" host [path] ["?" query] ["#" fragment]
-  const auto colon = s.find("://");
-  if (colon == std::string_view::npos || colon == 0) return {};
-  for (std::size_t i = 0; i < colon; ++i) {
-    const char c = s[i];
-    const bool ok = std::isalpha(static_cast<unsigned char>(c)) ||
-                    (i > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'));
-    if (!ok) return {};
-  }
-  std::string_view rest = s.substr(colon + 3);
-  rest = rest.substr(0, rest.find('#'));
-  std::string_view query;
-  if (auto q = rest.find('?'); q != std::string_view::npos) {
-    query = rest.substr(q + 1);
-    rest = rest.substr(0, q);
-  }
-  const auto slash = rest.find('/');
-  std::string_view host = rest.substr(0, slash);
-  std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  if (auto at = host.rfind('@'); at != std::string_view::npos) host = host.substr(at + 1);
-  if (host.empty()) return {};
-
+  const auto url = base::parseUrl(s);
+  if (!url) return {};
   // The first "v" of the query: a watch page.
   std::size_t start = 0;
-  while (start <= query.size() && !query.empty()) {
+  const std::string_view query = url->query;
+  while (start < query.size()) {
     auto end = query.find('&', start);
     if (end == std::string_view::npos) end = query.size();
-    std::string_view pair = query.substr(start, end - start);
+    const std::string_view pair = query.substr(start, end - start);
     const auto eq = pair.find('=');
     if (queryUnescape(pair.substr(0, eq)) == "v") {
       const std::string v = eq == std::string_view::npos ? std::string() : queryUnescape(pair.substr(eq + 1));
@@ -102,7 +121,7 @@ std::string videoID(std::string_view s) {
     start = end + 1;
   }
   // The last path element: a live page or a short link.
-  std::string p = queryUnescape(path);  // also turns "+" into a space, which no ID holds
+  std::string p = queryUnescape(url->path);  // also turns "+" into a space, which no ID holds
   while (!p.empty() && p.front() == '/') p.erase(p.begin());
   while (!p.empty() && p.back() == '/') p.pop_back();
   const std::string last = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
@@ -134,8 +153,8 @@ void Client::setOpenChat(std::string id) {
   openChat_ = std::move(id);
 }
 
-base::Result<base::Json> Client::get(const Scope& scope, const std::string& path,
-                                     std::vector<std::pair<std::string, std::string>> query) {
+base::Result<std::string> Client::get(const Scope& scope, const std::string& path,
+                                      std::vector<std::pair<std::string, std::string>> query) {
   std::map<std::string, std::string> params(query.begin(), query.end());
   params["key"] = apiKey_;
   HttpRequest req;
@@ -144,65 +163,74 @@ base::Result<base::Json> Client::get(const Scope& scope, const std::string& path
   auto res = httpSend(req, scope);
   if (!res) return redact(res.error(), apiKey_);
   if (res->status != 200) return redact(apiErrorFrom(path, res->status, res->body).toError(), apiKey_);
-  auto doc = base::parseJson(res->body);
-  if (!doc) return badAnswer(path, doc.error().message);
-  if (!doc->is_object()) return badAnswer(path, "not an object");
-  return std::move(doc.value());
+  return std::move(res->body);
+}
+
+base::Result<std::string> liveChatFromAnswer(std::string_view body, const std::string& videoID) {
+  auto doc = answerObject(kVideosPath, body);
+  if (!doc) return doc.error();
+  const base::Json* items = child(*doc, "items");
+  if (items && !items->is_array()) return badAnswer(kVideosPath, "items is not a list");
+  if (!items || items->empty())
+    return base::makeError(fmt::sprintf("no YouTube video with ID %s (an unlisted video works, a private one doesn't)",
+                                        base::quoted(videoID)));
+  const base::Json* details = child((*items)[0], "liveStreamingDetails");
+  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::quoted(videoID)));
+  std::string id;
+  if (!readString(*details, "activeLiveChatId", id)) return badAnswer(kVideosPath, "activeLiveChatId");
+  return id;
 }
 
 base::Result<std::string> Client::lookupChat(const Scope& scope) {
-  auto doc = get(scope, "videos", {{"part", "liveStreamingDetails"}, {"id", videoID_}});
-  if (!doc) return doc.error();
-  const base::Json* items = child(*doc, "items");
-  if (items && !items->is_array()) return badAnswer("videos", "items is not a list");
-  if (!items || items->empty())
-    return base::makeError(fmt::sprintf("no YouTube video with ID %s (an unlisted video works, a private one doesn't)",
-                                        base::quoted(videoID_)));
-  const base::Json* details = child((*items)[0], "liveStreamingDetails");
-  if (!details) return base::makeError(fmt::sprintf("video %s isn't a live stream", base::quoted(videoID_)));
-  std::string id;
-  if (!readString(*details, "activeLiveChatId", id)) return badAnswer("videos", "activeLiveChatId");
-  return id;
+  auto body = get(scope, kVideosPath, {{"part", "liveStreamingDetails"}, {"id", videoID_}});
+  if (!body) return body.error();
+  return liveChatFromAnswer(*body, videoID_);
+}
+
+base::Result<Page> readChatPage(const base::Json& doc) {
+  const std::string& path = kMessagesPath;
+  Page page;
+  if (!readString(doc, "nextPageToken", page.nextPageToken)) return badAnswer(path, "nextPageToken");
+  double millis = 0;
+  if (const base::Json* ms = child(doc, "pollingIntervalMillis")) {
+    if (!ms->is_number()) return badAnswer(path, "pollingIntervalMillis");
+    millis = ms->get<double>();
+  }
+  const double clamped = std::clamp(std::isnan(millis) ? 0.0 : millis, 2000.0, 30000.0);
+  page.wait = std::clamp<base::Duration>(std::chrono::milliseconds(static_cast<long long>(clamped)), kMinPoll, kMaxPoll);
+  const base::Json* items = child(doc, "items");
+  if (items && !items->is_array()) return badAnswer(path, "items is not a list");
+  if (!items) return page;
+  for (const auto& item : *items) {
+    // One malformed item is skipped on its own, so that it cannot hold back the rest of the
+    // page, nor the page token and with it every later message.
+    Message m;
+    auto text = readItem(item, m);
+    if (!text) {
+      page.malformed.push_back(text.error().message + ": " + itemForLog(item));
+    } else if (*text) {
+      page.messages.push_back(std::move(m));
+    } else {
+      ++page.skippedOtherTypes;
+    }
+  }
+  return page;
 }
 
 base::Result<Page> Client::poll(const Scope& scope, const std::string& chatID, const std::string& pageToken) {
   std::vector<std::pair<std::string, std::string>> q = {
       {"liveChatId", chatID}, {"part", "snippet,authorDetails"}, {"maxResults", "200"}};
   if (!pageToken.empty()) q.emplace_back("pageToken", pageToken);
-  const std::string path = "liveChat/messages";
-  auto doc = get(scope, path, std::move(q));
+  auto body = get(scope, kMessagesPath, std::move(q));
+  if (!body) return body.error();
+  return pageFromAnswer(*body);
+}
+
+base::Result<Page> pageFromAnswer(std::string_view body) {
+  const std::string& path = kMessagesPath;
+  auto doc = answerObject(path, body);
   if (!doc) return doc.error();
-  Page page;
-  if (!readString(*doc, "nextPageToken", page.nextPageToken)) return badAnswer(path, "nextPageToken");
-  double millis = 0;
-  if (const base::Json* ms = child(*doc, "pollingIntervalMillis")) {
-    if (!ms->is_number()) return badAnswer(path, "pollingIntervalMillis");
-    millis = ms->get<double>();
-  }
-  const double clamped = std::clamp(millis, 2000.0, 30000.0);
-  page.wait = std::clamp<base::Duration>(std::chrono::milliseconds(static_cast<long long>(clamped)), kMinPoll, kMaxPoll);
-  const base::Json* items = child(*doc, "items");
-  if (items && !items->is_array()) return badAnswer(path, "items is not a list");
-  if (items) {
-    for (const auto& item : *items) {
-      const base::Json* snippet = child(item, "snippet");
-      std::string type;
-      if (snippet && !readString(*snippet, "type", type)) return badAnswer(path, "snippet.type");
-      if (type != "textMessageEvent") {
-        ++page.skippedOtherTypes;
-        continue;
-      }
-      Message m;
-      if (const base::Json* details = child(*snippet, "textMessageDetails"))
-        if (!readString(*details, "messageText", m.Text)) return badAnswer(path, "messageText");
-      if (const base::Json* author = child(item, "authorDetails")) {
-        if (!readString(*author, "channelId", m.AuthorID) || !readString(*author, "displayName", m.Author))
-          return badAnswer(path, "authorDetails");
-      }
-      page.messages.push_back(std::move(m));
-    }
-  }
-  return page;
+  return readChatPage(*doc);
 }
 
 base::Status Client::Check(const Scope& scope) {
@@ -228,7 +256,7 @@ std::string Client::waitForChat(const Scope& scope) {
         lastLogged = r.error().message;
       }
     } else if (!r->empty()) {
-      base::logf("Chat: the stream's chat is open (live chat %s); viewer commands are on", *r);
+      base::logf("Chat: the stream's chat is open (live chat %s); viewer commands are on", base::escapeControl(*r));
       return *r;
     } else if (!loggedWaiting) {
       base::logf("Chat: waiting for the stream's chat to open (checking every %s)", base::durationText(kLookupEvery));
@@ -242,7 +270,7 @@ void Client::Run(const Scope& scope, MessageQueue& queue) {
   try {
     runLoop(scope, queue);
   } catch (const std::exception& e) {
-    base::logf("Chat: reading stopped: %s", redact(base::makeError(e.what()), apiKey_).message);
+    base::logf("Chat: reading stopped: %s", base::escapeControl(redact(base::makeError(e.what()), apiKey_).message));
   } catch (...) {
     base::logLine("Chat: reading stopped");
   }
@@ -285,6 +313,7 @@ void Client::runLoop(const Scope& scope, MessageQueue& queue) {
                  page->messages.size());
       continue;
     }
+    for (const auto& what : page->malformed) base::logf("Chat: skipped a malformed chat item (%s)", what);
     for (auto& m : page->messages) {
       std::string text = m.Text;
       if (!queue.offer(std::move(m))) base::logf("Chat: game is behind, dropped %s", base::quoted(text));

@@ -12,10 +12,10 @@
 
 #include "base/bounded_queue.h"
 #include "base/clock.h"
+#include "base/env.h"
 #include "base/json.h"
 #include "base/result.h"
 #include "chat/api_error.h"
-#include "chat/env.h"
 #include "chat/scope.h"
 
 namespace chat {
@@ -27,7 +27,7 @@ struct Config {
 };
 
 // YOUTUBE_CHAT and YOUTUBE_API_KEY, trimmed. No YOUTUBE_CHAT: no configuration and no error.
-std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const EnvLookup& env = processEnv);
+std::pair<std::optional<Config>, base::Status> ConfigFromEnv(const base::EnvLookup& env = base::processEnv);
 
 struct Message {
   std::string AuthorID;  // the author's channel ID
@@ -49,7 +49,19 @@ struct Page {
   std::string nextPageToken;
   base::Duration wait{};          // the service's polling interval, clamped into 2 to 30 seconds
   std::size_t skippedOtherTypes = 0;
+  // One line per item skipped because it was malformed: what was wrong, and the item (cut,
+  // control characters escaped).
+  std::vector<std::string> malformed;
 };
+
+// The answers of the two calls, read from their bodies: the live chat ID of a video lookup
+// (empty while the video has no open chat) and one page of the chat. An answer out of shape is
+// an error naming the call; the polling interval is clamped into 2 to 30 seconds.
+base::Result<std::string> liveChatFromAnswer(std::string_view body, const std::string& videoID);
+base::Result<Page> pageFromAnswer(std::string_view body);
+// Reads one decoded page of "liveChat/messages". A malformed item is skipped and noted in
+// `malformed`; only a malformed page (token, interval or item list) is an error.
+base::Result<Page> readChatPage(const base::Json& doc);
 
 class Client {
  public:
@@ -72,8 +84,9 @@ class Client {
   base::Result<Page> poll(const Scope& scope, const std::string& chatID, const std::string& pageToken);
 
  private:
-  base::Result<base::Json> get(const Scope& scope, const std::string& path,
-                               std::vector<std::pair<std::string, std::string>> query);
+  // The body of a successful call; any other status is the service's error.
+  base::Result<std::string> get(const Scope& scope, const std::string& path,
+                                std::vector<std::pair<std::string, std::string>> query);
   std::string waitForChat(const Scope& scope);
   void runLoop(const Scope& scope, MessageQueue& queue);
   void setOpenChat(std::string id);

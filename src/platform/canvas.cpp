@@ -372,20 +372,31 @@ bool sane(const SDL_Vertex* v, std::size_t n) {
   return true;
 }
 
-// Nothing to draw: a transparent colour only matters when it replaces pixels.
-bool invisible(Color c, Blend b) { return c.a == 0 && b != Blend::None; }
+// Nothing to draw: a transparent colour only matters when it replaces pixels, or when it is
+// premultiplied light with no coverage (which adds).
+bool invisible(Color c, Blend b) {
+  if (b == Blend::None || c.a != 0) return false;
+  return b != Blend::Premultiplied || (c.r == 0 && c.g == 0 && c.b == 0);
+}
 
-SDL_BlendMode sdlBlend(Blend b) {
-  switch (b) {
-    case Blend::None: return SDL_BLENDMODE_NONE;
-    case Blend::Add: return SDL_BLENDMODE_ADD;
-    default: return SDL_BLENDMODE_BLEND;
+// The meshes fade a colour by lowering its alpha alone, as straight alpha wants. A
+// premultiplied colour fades by all four components: each vertex's colour is scaled by how
+// much of the shape's alpha it kept (edges of anti-aliased shapes, strokes under a pixel).
+void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
+  if (c.a == 0) return;
+  for (auto& v : verts) {
+    if (v.color.a == c.a) continue;
+    const auto scale = [&](Uint8 x) { return static_cast<Uint8>((x * v.color.a + c.a / 2) / c.a); };
+    v.color.r = scale(v.color.r);
+    v.color.g = scale(v.color.g);
+    v.color.b = scale(v.color.b);
   }
 }
 
-void flushShapes(SdlGraphics* sg, Blend blend) {
+void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
-  SDL_SetRenderDrawBlendMode(sg->renderer(), sdlBlend(blend));
+  if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(sg->verts, c);
+  SDL_SetRenderDrawBlendMode(sg->renderer(), sg->blendMode(blend));
   SDL_RenderGeometry(sg->renderer(), nullptr, sg->verts.data(), static_cast<int>(sg->verts.size()),
                      sg->indices.data(), static_cast<int>(sg->indices.size()));
 }
@@ -417,7 +428,7 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_)) return;
   x = x0, y = y0, w = x1 - x0, h = y1 - y0;
   SDL_Renderer* r = sg->renderer();
-  SDL_SetRenderDrawBlendMode(r, sdlBlend(shapeBlend_));
+  SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_FRect rect{x, y, w, h};
   SDL_RenderFillRectF(r, &rect);
@@ -507,7 +518,7 @@ void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
       for (int i = 0; i < n; ++i) mesh.tri(center, out0 + i, out0 + (i + 1) % n);
     }
   }
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, bool antialias) {
@@ -516,7 +527,7 @@ void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, boo
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, circlePoints(cx, cy, r, circleSegments(r + width / 2)), true, width, c, antialias);
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias) {
@@ -525,7 +536,7 @@ void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true), true, width, c, antialias);
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias) {
@@ -534,7 +545,7 @@ void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Col
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x0, y0}, {x1, y1}}, false), false, width, c, antialias);
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias) {
@@ -547,7 +558,7 @@ void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float wi
   } else {
     strokePolyline(mesh, arcPoints(cx, cy, r, a0, a1), false, width, c, antialias);
   }
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
@@ -563,7 +574,7 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
   Mesh mesh{sg->verts, sg->indices};
   fillContours(mesh, contours, rule, sdlColor(c));
   if (antialias) featherContours(mesh, contours, rule, c);
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
@@ -576,7 +587,7 @@ void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
     const bool closed = p.closed()[i];
     strokePolyline(mesh, cleanPoints(cs[i], closed), closed, width, c, antialias);
   }
-  flushShapes(sg, shapeBlend_);
+  flushShapes(sg, shapeBlend_, c);
 }
 
 }  // namespace platform

@@ -19,6 +19,11 @@ void initImageOnce() {
   std::call_once(once, [] { IMG_Init(IMG_INIT_PNG); });
 }
 
+SDL_BlendMode premultipliedBlendMode() {
+  return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
 // Largest picture decoded or written, in pixels a side: far above any asset, low enough that a
 // corrupt header cannot ask for gigabytes.
 constexpr int kMaxPixelsSide = 16384;
@@ -101,7 +106,9 @@ void Image::setBlend(Blend b) {
   SDL_BlendMode m = SDL_BLENDMODE_BLEND;
   if (b == Blend::None) m = SDL_BLENDMODE_NONE;
   if (b == Blend::Add) m = SDL_BLENDMODE_ADD;
-  SDL_SetTextureBlendMode(tex_->tex, m);
+  if (b == Blend::Premultiplied) m = premultipliedBlendMode();
+  // A renderer that cannot blend so refuses the mode: the texture keeps straight alpha.
+  if (SDL_SetTextureBlendMode(tex_->tex, m) != 0) SDL_SetTextureBlendMode(tex_->tex, SDL_BLENDMODE_BLEND);
 }
 
 // --- the SDL renderer ---
@@ -115,6 +122,21 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxPixelsSide,
                      info.max_texture_height > 0 ? info.max_texture_height : kMaxPixelsSide);
     maxTexture_ = std::min(m, kMaxPixelsSide);
+  }
+  // Renderers refuse blend modes they cannot do (the software one every custom mode).
+  premultipliedMode_ = premultipliedBlendMode();
+  if (renderer != nullptr) {
+    premultiplied_ = SDL_SetRenderDrawBlendMode(renderer, premultipliedMode_) == 0;
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  }
+}
+
+SDL_BlendMode SdlGraphics::blendMode(Blend b) const {
+  switch (b) {
+    case Blend::None: return SDL_BLENDMODE_NONE;
+    case Blend::Add: return SDL_BLENDMODE_ADD;
+    case Blend::Premultiplied: return premultiplied_ ? premultipliedMode_ : SDL_BLENDMODE_BLEND;
+    default: return SDL_BLENDMODE_BLEND;
   }
 }
 

@@ -47,7 +47,12 @@ struct Affine {
 enum class Filter { Nearest, Linear };
 // Which points a path with several or self-crossing contours fills.
 enum class FillRule { NonZero, EvenOdd };
-enum class Blend { Alpha, None, Add };
+// How drawn pixels meet the target. Alpha: straight alpha (colour × a + target × (1 − a)).
+// None: replace. Add: colour × a added. Premultiplied: the colour is read as premultiplied and
+// may be brighter than its alpha (colour + target × (1 − a)), so that a fading particle keeps
+// its full colour and glows as it goes; where the renderer cannot blend so
+// (Graphics::blendsPremultiplied false), the same colour is drawn with straight alpha.
+enum class Blend { Alpha, None, Add, Premultiplied };
 
 class Graphics;
 struct TextureHandle;
@@ -113,7 +118,8 @@ class Canvas {
   const Image& target() const { return target_; }
   Graphics& graphics() const { return *g_; }
 
-  // How shapes and fillRect meet the target: Alpha blends (the default). None writes the
+  // How shapes and fillRect meet the target: Alpha blends (the default). Premultiplied reads
+  // the colour as premultiplied (see Blend); anti-aliased edges fade all four components. None writes the
   // shape's pixels as they are, soft edges included: use it to build sprites or atlases on a
   // transparent image, since blending onto transparent pixels darkens the soft edges (the
   // renderer blends straight alpha as if the target were opaque). Add adds.
@@ -154,6 +160,9 @@ class Graphics {
   // Reads the image's pixels back as straight RGBA, row by row.
   virtual base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) = 0;
   virtual std::string rendererName() const = 0;
+  // Whether shapes and images drawn with Blend::Premultiplied really blend premultiplied here
+  // (not on the software renderer).
+  virtual bool blendsPremultiplied() const = 0;
   // Canvas drawing primitives are implemented per renderer.
   virtual void* nativeRenderer() = 0;
 };

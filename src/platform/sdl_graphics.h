@@ -39,6 +39,7 @@ class SdlGraphics final : public Graphics {
   base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) override;
   base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) override;
   std::string rendererName() const override;
+  bool blendsPremultiplied() const override { return premultiplied_; }
   void* nativeRenderer() override { return core_->renderer; }
 
   SDL_Renderer* renderer() const { return core_->renderer; }
@@ -55,6 +56,8 @@ class SdlGraphics final : public Graphics {
   // Sets a texture's scale mode, flushing queued draws first when it changes, since the
   // renderer applies the mode at flush time and earlier draws must keep theirs.
   void setScaleMode(SDL_Texture* tex, Filter f);
+  // The renderer's blend mode for b (straight alpha for Premultiplied where it is not supported).
+  SDL_BlendMode blendMode(Blend b) const;
   // Creates a texture of the given access, cleared to transparent when it is a target.
   base::Result<std::shared_ptr<TextureHandle>> createTexture(int w, int h, int access);
 
@@ -66,6 +69,9 @@ class SdlGraphics final : public Graphics {
   std::shared_ptr<RendererCore> core_;
   SDL_Surface* surface_ = nullptr;
   int maxTexture_ = 16384;
+  // Source × 1 + target × (1 − source alpha), on colour and alpha alike.
+  SDL_BlendMode premultipliedMode_ = SDL_BLENDMODE_INVALID;
+  bool premultiplied_ = false;
 };
 
 // The SDL graphics behind g, or null for another implementation.

@@ -2,20 +2,13 @@
 
 #include <fmt/format.h>
 #include <fmt/printf.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "base/url.h"
 #include "base/value_text.h"
 
 namespace stream {
-
-std::string processEnv(std::string_view name) {
-  const char* v = std::getenv(std::string(name).c_str());
-  return v ? std::string(v) : std::string();
-}
 
 Config DefaultConfig() { return Config{}; }
 
@@ -30,7 +23,7 @@ base::Status Config::validate() const {
   return {};
 }
 
-std::pair<Config, base::Status> ConfigFromEnv(const EnvLookup& env) {
+std::pair<Config, base::Status> ConfigFromEnv(const base::EnvLookup& env) {
   Config cfg = DefaultConfig();
   cfg.StreamKey = env("YOUTUBE_STREAM_KEY");
   cfg.StreamURL = env("STREAM_URL");
@@ -74,34 +67,6 @@ std::vector<std::string> ffmpegArgs(const Config& c) {
   return a;
 }
 
-std::string findOnPath(std::string_view name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string_view::npos) {
-    std::string p(name);
-    return ::access(p.c_str(), X_OK) == 0 ? p : std::string();
-  }
-  const std::string path = processEnv("PATH");
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(':', start);
-    if (end == std::string::npos) end = path.size();
-    std::string dir = path.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    std::string candidate = dir + "/" + std::string(name);
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-      return candidate;
-    start = end + 1;
-  }
-  return {};
-}
-
-base::Status CheckFFmpeg() {
-  if (findOnPath("ffmpeg").empty())
-    return base::makeError("ffmpeg not found on PATH; install it (e.g. `brew install ffmpeg`) to stream");
-  return {};
-}
-
 namespace {
 void addSecret(std::vector<std::string>& out, std::string s) {
   if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(std::move(s));
@@ -111,37 +76,29 @@ void addSecret(std::vector<std::string>& out, std::string s) {
 std::vector<std::string> secretsOf(const Config& cfg) {
   std::vector<std::string> out;
   addSecret(out, cfg.StreamKey);
-  std::string url = cfg.StreamURL;
-  if (std::size_t hash = url.find('#'); hash != std::string::npos) url.resize(hash);
+  const auto url = base::parseUrl(cfg.StreamURL);
+  if (!url) {
+    addSecret(out, cfg.StreamURL);
+    return out;
+  }
   // Query: the whole of it and every value.
-  if (std::size_t q = url.find('?'); q != std::string::npos) {
-    std::string query = url.substr(q + 1);
-    url.resize(q);
-    addSecret(out, query);
-    std::size_t start = 0;
-    while (start < query.size()) {
-      std::size_t end = query.find('&', start);
-      if (end == std::string::npos) end = query.size();
-      std::string pair = query.substr(start, end - start);
-      if (std::size_t eq = pair.find('='); eq != std::string::npos) addSecret(out, pair.substr(eq + 1));
-      start = end + 1;
-    }
+  addSecret(out, url->query);
+  std::size_t start = 0;
+  while (start < url->query.size()) {
+    std::size_t end = url->query.find('&', start);
+    if (end == std::string::npos) end = url->query.size();
+    const std::string pair = url->query.substr(start, end - start);
+    if (std::size_t eq = pair.find('='); eq != std::string::npos) addSecret(out, pair.substr(eq + 1));
+    start = end + 1;
   }
-  std::size_t authStart = 0;
-  if (std::size_t scheme = url.find("://"); scheme != std::string::npos) authStart = scheme + 3;
-  std::size_t pathStart = url.find('/', authStart);
-  std::string authority = url.substr(authStart, pathStart == std::string::npos ? std::string::npos : pathStart - authStart);
-  if (std::size_t at = authority.rfind('@'); at != std::string::npos) {
-    std::string userinfo = authority.substr(0, at);
-    addSecret(out, userinfo);
-    if (std::size_t colon = userinfo.find(':'); colon != std::string::npos) addSecret(out, userinfo.substr(colon + 1));
+  if (!url->user.empty() || !url->password.empty()) {
+    addSecret(out, url->password.empty() ? url->user : url->user + ":" + url->password);
+    addSecret(out, url->password);
   }
-  if (pathStart != std::string::npos) {
-    std::string path = url.substr(pathStart);
-    while (!path.empty() && path.back() == '/') path.pop_back();
-    std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) addSecret(out, path.substr(slash + 1));
-  }
+  addSecret(out, url->fragment);
+  std::string path = url->path;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  if (std::size_t slash = path.rfind('/'); slash != std::string::npos) addSecret(out, path.substr(slash + 1));
   std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   return out;
 }

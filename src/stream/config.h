@@ -1,20 +1,15 @@
 #pragma once
 // The broadcast configuration: where the encoder pushes the stream and how it encodes it.
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/env.h"
 #include "base/result.h"
 
 namespace stream {
-
-// Looks up one environment variable; an unset variable reads as empty.
-using EnvLookup = std::function<std::string(std::string_view name)>;
-// The process environment.
-std::string processEnv(std::string_view name);
 
 // The service's primary RTMP ingest host; the stream URL is "rtmp://" + host + "/live2/" + key.
 inline constexpr std::string_view kIngestHost = "a.rtmp.youtube.com";
@@ -40,19 +35,15 @@ Config DefaultConfig();
 
 // The configuration from YOUTUBE_STREAM_KEY, STREAM_URL, STREAM_ENCODER and STREAM_RESOLUTION.
 // The record is filled as far as possible even when the status is an error.
-std::pair<Config, base::Status> ConfigFromEnv(const EnvLookup& env = processEnv);
+std::pair<Config, base::Status> ConfigFromEnv(const base::EnvLookup& env = base::processEnv);
 
 // The encoder's argument list (without the program name).
 std::vector<std::string> ffmpegArgs(const Config& cfg);
 
-// The full path of an executable found on PATH, or empty.
-std::string findOnPath(std::string_view name);
-// Gives an error when ffmpeg cannot be found on PATH.
-base::Status CheckFFmpeg();
-
 // Every text of the configuration that must never show in a log line: the stream key and,
 // from the URL, its last path segment, its user information (and password) and its query
-// (and each query value). Longest first, so that masking one never leaves part of another.
+// (and each query value); the whole URL when it does not parse. Longest first, so that
+// masking one never leaves part of another.
 std::vector<std::string> secretsOf(const Config& cfg);
 // Replaces every occurrence of each secret by "****".
 std::string maskSecrets(std::string line, const std::vector<std::string>& secrets);

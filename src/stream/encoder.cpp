@@ -1,8 +1,10 @@
 #include "stream/encoder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +12,12 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/text.h"
 
 extern char** environ;
 
@@ -78,12 +82,14 @@ void LineLogger::flush() {
 
 void LineLogger::emit(std::string line) {
   while (!line.empty() && line.back() == '\r') line.pop_back();
-  base::logLine(prefix_ + maskSecrets(std::move(line), secrets_));
+  base::logLine(prefix_ + base::escapeControl(maskSecrets(std::move(line), secrets_)));
 }
 
 // ---- FFmpegSession ----
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 std::string errnoText(int e) { return std::strerror(e); }
 
@@ -114,14 +120,108 @@ struct Fd {
   }
 };
 
+// Starts `program` (searched on PATH unless it holds a slash) with `args` as the leader of a
+// new process group, with default signal handling and nothing blocked, whatever this process
+// has set up for itself. Gives 0 or the error number.
+int spawnInGroup(pid_t& pid, const std::string& program, const std::vector<std::string>& args,
+                 const posix_spawn_file_actions_t* fa) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<std::string> owned = args;
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (auto& a : owned) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int rc = ::posix_spawnp(&pid, program.c_str(), fa, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return rc;
+}
+
+// A descriptor that becomes readable when the child ends, or -1 where the system has none.
+int openPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  const long fd = ::syscall(SYS_pidfd_open, pid, 0);
+  if (fd >= 0) {
+    ::fcntl(static_cast<int>(fd), F_SETFD, FD_CLOEXEC);
+    return static_cast<int>(fd);
+  }
+#endif
+  (void)pid;
+  return -1;
+}
+
+// Whether the child has ended; it is left unreaped, so its ID stays its own.
+bool hasExited(pid_t pid) {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno != EINTR) return true;  // no such child: nothing left to wait for
+  }
+  return info.si_pid != 0;
+}
+
+// Waits for the child to end (leaving it unreaped) for at most `limit`, or without end when
+// `limit` is none. Without a pidfd the child is looked at every 50 ms.
+bool waitExited(pid_t pid, int pidfd, std::optional<Clock::duration> limit) {
+  const auto until = limit ? Clock::now() + *limit : Clock::time_point::max();
+  while (!hasExited(pid)) {
+    int timeout = pidfd >= 0 ? -1 : 50;
+    if (limit) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+      if (left <= 0) return false;
+      timeout = timeout < 0 ? static_cast<int>(std::min<long long>(left, 60'000))
+                            : static_cast<int>(std::min<long long>(left, timeout));
+    }
+    pollfd p{pidfd, POLLIN, 0};
+    ::poll(pidfd >= 0 ? &p : nullptr, pidfd >= 0 ? 1 : 0, timeout);
+  }
+  return true;
+}
+
+void reap(pid_t pid, int* status) {
+  while (::waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
+
+base::Status CheckFFmpeg() {
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int rc = spawnInGroup(pid, "ffmpeg", {"-hide_banner", "-version"}, &fa);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc == ENOENT) return base::makeError("ffmpeg not found on PATH; install it (e.g. `brew install ffmpeg`) to stream");
+  if (rc != 0) return base::makeError("ffmpeg could not be started: " + errnoText(rc));
+  // It was found and started; whatever it answers, it is not left running.
+  const int pidfd = openPidFd(pid);
+  if (!waitExited(pid, pidfd, std::chrono::seconds(5))) {
+    ::kill(-pid, SIGKILL);
+    waitExited(pid, pidfd, std::nullopt);
+  }
+  ::kill(-pid, SIGKILL);  // anything it left in its group
+  if (pidfd >= 0) ::close(pidfd);
+  int status = 0;
+  reap(pid, &status);
+  return {};
+}
 
 base::Result<std::unique_ptr<EncoderRun>> FFmpegSession::start(const Config& cfg, const std::string& program) {
   ignoreSigpipe();
-  const std::string path = findOnPath(program.empty() ? std::string("ffmpeg") : program);
-  if (path.empty())
-    return base::makeError(fmt::format("exec: \"{}\": executable file not found in $PATH",
-                                       program.empty() ? "ffmpeg" : program));
+  const std::string name = program.empty() ? std::string("ffmpeg") : program;
 
   int in[2], err[2];
   if (::pipe2(in, O_CLOEXEC) != 0) return base::makeError("pipe: " + errnoText(errno));
@@ -134,32 +234,12 @@ base::Result<std::unique_ptr<EncoderRun>> FFmpegSession::start(const Config& cfg
   posix_spawn_file_actions_adddup2(&fa, inRead.fd, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, errWrite.fd, 2);
-
-  // The child starts with default signal handling and nothing blocked, whatever this
-  // process has set up for itself.
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t none, defaults;
-  sigemptyset(&none);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-  std::vector<std::string> args = ffmpegArgs(cfg);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
   pid_t pid = -1;
-  int rc = ::posix_spawn(&pid, path.c_str(), &fa, &attr, argv.data(), environ);
+  const int rc = spawnInGroup(pid, name, ffmpegArgs(cfg), &fa);
   posix_spawn_file_actions_destroy(&fa);
-  posix_spawnattr_destroy(&attr);
-  if (rc != 0) return base::makeError(fmt::format("fork/exec {}: {}", path, errnoText(rc)));
+  if (rc == ENOENT && name.find('/') == std::string::npos)
+    return base::makeError(fmt::format("exec: \"{}\": executable file not found in $PATH", name));
+  if (rc != 0) return base::makeError(fmt::format("fork/exec {}: {}", name, errnoText(rc)));
 
   inRead.reset();
   errWrite.reset();
@@ -168,41 +248,58 @@ base::Result<std::unique_ptr<EncoderRun>> FFmpegSession::start(const Config& cfg
 }
 
 FFmpegSession::FFmpegSession(pid_t pid, int stdinFd, int stderrFd, LineLogger logger)
-    : pid_(pid), stdin_(stdinFd), stderr_(stderrFd), logger_(std::move(logger)) {
+    : pid_(pid), stdin_(stdinFd), stderr_(stderrFd), pidfd_(openPidFd(pid)), logger_(std::move(logger)) {
   waiter_ = std::thread([this] { waitTask(); });
 }
 
 FFmpegSession::~FFmpegSession() {
   close();
   if (waiter_.joinable()) waiter_.join();
+  if (pidfd_ >= 0) ::close(pidfd_);
 }
 
 void FFmpegSession::waitTask() {
-  try {
-    char buf[4096];
-    for (;;) {
-      ssize_t n = ::read(stderr_, buf, sizeof buf);
-      if (n > 0) {
+  // While the encoder runs: log its standard error, and notice when it has ended.
+  char buf[4096];
+  bool pipeOpen = true;
+  auto readSome = [&]() {
+    const ssize_t n = ::read(stderr_, buf, sizeof buf);
+    if (n > 0) {
+      try {
         logger_.write(std::string_view(buf, static_cast<std::size_t>(n)));
-        continue;
+      } catch (const std::exception& e) {
+        base::logf("[Streamer] Reading FFmpeg's output failed: %s", e.what());
       }
-      if (n < 0 && errno == EINTR) continue;
-      break;
+    } else if (n == 0 || errno != EINTR) {
+      pipeOpen = false;
     }
-  } catch (const std::exception& e) {
-    base::logf("[Streamer] Reading FFmpeg's output failed: %s", e.what());
+  };
+  while (!hasExited(pid_)) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (pipeOpen) fds[n++] = {stderr_, POLLIN, 0};
+    if (pidfd_ >= 0) fds[n++] = {pidfd_, POLLIN, 0};
+    const int timeout = pidfd_ >= 0 ? -1 : 50;
+    if (::poll(n ? fds : nullptr, n, timeout) <= 0) continue;
+    if (pipeOpen && fds[0].revents != 0) readSome();
+  }
+  // The leader has ended but is not reaped yet, so its group ID is still its own: end what is
+  // left of the group, then read what they wrote until the pipe ends, for a bounded time (a
+  // descendant that left the group may hold the pipe open for ever).
+  signalGroup(SIGKILL);
+  const auto until = Clock::now() + kDrainAfterExit;
+  while (pipeOpen) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{stderr_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) > 0) readSome();
   }
   ::close(stderr_);
   stderr_ = -1;
-  // Wait without reaping first, so that release() can never signal a reused process ID.
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
-  }
   int status = 0;
   {
     std::lock_guard lock(mu_);
-    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-    }
+    reap(pid_, &status);
     reaped_ = true;
   }
   try {
@@ -255,9 +352,9 @@ void FFmpegSession::waitDoneForever() {
   cv_.wait(lock, [&] { return done_; });
 }
 
-void FFmpegSession::signal(int sig) {
+void FFmpegSession::signalGroup(int sig) {
   std::lock_guard lock(mu_);
-  if (!reaped_) ::kill(pid_, sig);
+  if (!reaped_) ::kill(-pid_, sig);
 }
 
 void FFmpegSession::close() {
@@ -268,7 +365,7 @@ void FFmpegSession::close() {
     }
     if (!waitDone(std::chrono::seconds(5))) {
       base::logLine("[Streamer] FFmpeg did not exit in time; killing it");
-      signal(SIGKILL);
+      signalGroup(SIGKILL);
       waitDoneForever();
     }
   });
@@ -276,10 +373,10 @@ void FFmpegSession::close() {
 
 void FFmpegSession::release() {
   std::call_once(releaseOnce_, [&] {
-    signal(SIGTERM);
+    signalGroup(SIGTERM);
     if (!waitDone(std::chrono::seconds(5))) {
       base::logLine("[Streamer] FFmpeg did not exit in time; killing it");
-      signal(SIGKILL);
+      signalGroup(SIGKILL);
     }
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the external encoder (ffmpeg): a child process fed raw RGBA frames through its
-// standard input, whose standard error becomes log lines with every secret masked.
+// standard input, whose standard error becomes log lines with every secret masked. The encoder
+// runs in a process group of its own, so that ending a run ends whatever it started too.
 #include <sys/types.h>
 
 #include <chrono>
@@ -24,7 +25,11 @@ namespace stream {
 // The program calls this once at start; a failed write then reports EPIPE instead.
 void ignoreSigpipe();
 
-// Turns a byte stream into log lines: prefix + line, with every secret replaced by "****".
+// Gives an error when ffmpeg cannot be started from PATH (it is run once with -version).
+base::Status CheckFFmpeg();
+
+// Turns a byte stream into log lines: prefix + line, with every secret replaced by "****" and
+// control characters escaped.
 class LineLogger {
  public:
   LineLogger(std::string prefix, std::vector<std::string> secrets);
@@ -51,16 +56,22 @@ class EncoderRun {
   // Why the encoder ended, Go style: "exit status 1", "signal: killed", or "<nil>".
   virtual std::string waitError() const = 0;
   // Closes the input, waits at most 5 seconds for the encoder to end, else kills it and waits.
+  // Returns within a bounded time whatever the encoder's descendants do.
   virtual void close() = 0;
-  // Ends the encoder process without touching its input pipe, so that a blocked write returns.
+  // Ends the encoder without touching its input pipe, so that a blocked write returns.
   virtual void release() = 0;
 };
 
 using EncoderStarter = std::function<base::Result<std::unique_ptr<EncoderRun>>(const Config&)>;
 
-// The real encoder: "ffmpeg" from PATH with ffmpegArgs(cfg), started without a shell.
+// The real encoder: "ffmpeg" from PATH with ffmpegArgs(cfg), started without a shell, as the
+// leader of a new process group. When the leader has exited, what is left of its group is
+// killed, and its standard error is read on for at most kDrainAfterExit: a descendant that left
+// the group while holding the pipe cannot keep the run from ending.
 class FFmpegSession final : public EncoderRun {
  public:
+  static constexpr std::chrono::seconds kDrainAfterExit{2};
+
   // `program` overrides the executable (tests); empty means ffmpeg from PATH.
   static base::Result<std::unique_ptr<EncoderRun>> start(const Config& cfg, const std::string& program = {});
   ~FFmpegSession() override;
@@ -71,6 +82,7 @@ class FFmpegSession final : public EncoderRun {
   void close() override;
   void release() override;
 
+  // The encoder's process ID, which is also its process group's.
   pid_t pid() const { return pid_; }
 
  private:
@@ -78,11 +90,14 @@ class FFmpegSession final : public EncoderRun {
   void waitTask();
   bool waitDone(std::chrono::nanoseconds limit);
   void waitDoneForever();
-  void signal(int sig);
+  // Signals every process of the run's group, as long as the leader has not been reaped (so
+  // that the group's ID cannot have been taken by another).
+  void signalGroup(int sig);
 
   pid_t pid_;
   int stdin_;
   int stderr_;
+  int pidfd_;  // readable once the leader has ended; -1 where the system has none
   LineLogger logger_;
   mutable std::mutex mu_;
   std::condition_variable cv_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
+#include <string>
 
 #include "base/value_text.h"
 #include "base/json.h"
@@ -88,6 +90,39 @@ TEST(Json, StrictReaderRejectsWrongTypesAndRanges) {
     EXPECT_EQ(r.ok(), c.ok) << c.text;
   }
   EXPECT_FALSE(base::parseJson("{not json").ok());
+}
+
+// Both bounds hold whatever form the parser gives a number (non-negative ones come unsigned).
+TEST(Json, IntegerBoundsHoldForEveryNumber) {
+  struct Case {
+    const char* text;
+    int lo, hi;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"0", 1, 10, false},  // below a positive lower bound
+      {"1", 1, 10, true},
+      {"10", 1, 10, true},
+      {"11", 1, 10, false},
+      {"-1", 0, 10, false},
+      {"3", -10, -1, false},  // above a negative upper bound
+      {"-3", -10, -1, true},
+      {"18446744073709551615", 0, std::numeric_limits<int>::max(), false},
+      {"-9223372036854775808", std::numeric_limits<int>::min(), 0, false},
+      {"2147483647", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true},
+      {"2147483648", std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), false},
+  };
+  for (const auto& c : cases) {
+    const auto v = base::parseJson(c.text);
+    ASSERT_TRUE(v.ok()) << c.text;
+    const auto r = base::readInt(*v, "n", c.lo, c.hi);
+    EXPECT_EQ(r.ok(), c.ok) << c.text << " in " << c.lo << ".." << c.hi;
+    if (r.ok()) {
+      EXPECT_EQ(*r, std::stoll(c.text)) << c.text;
+    } else if (c.lo == 1) {
+      EXPECT_EQ(r.error().message, "\"n\" must be between 1 and 10, found " + std::string(c.text));
+    }
+  }
 }
 
 TEST(Json, IndentedTextEscapesMarkupCharacters) {

@@ -76,6 +76,51 @@ TEST_F(PosterFixture, ErrorsOfPostingAndOfTheTokenEndpoint) {
   EXPECT_FALSE(chat::Temporary(st.error()));
 }
 
+TEST_F(PosterFixture, TheTokenLifetimeIsClampedToADay) {
+  struct Case {
+    std::string expiresIn;
+    base::Duration cachedFor;  // how long a token is used before a refresh (a minute before expiry)
+  };
+  const Case cases[] = {
+      {"3599", 3599s - 60s},
+      {"9223372036854775807", 24h - 60s},   // the largest signed 64-bit number
+      {"18446744073709551615", 24h - 60s},  // the largest unsigned one
+      {"1e300", 24h - 60s},
+      {"-5", 0s},  // already expired: every post refreshes
+      {"0", 0s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expiresIn);
+    yt.setAccessTokenLifetimeJson(c.expiresIn);
+    chat::OAuthConfig oauth{"test-client.apps.example", "test-client-secret", yt.authURL(), yt.tokenURL()};
+    chat::Poster p(oauth, "1//stored-refresh", yt.baseURL(), &clock);
+    const std::size_t before = yt.tokenGrants().size();
+    ASSERT_TRUE(p.Post(chat::Scope(), kChat, "one").ok());
+    if (c.cachedFor > 0s) {
+      clock.advance(c.cachedFor - 1s);
+      ASSERT_TRUE(p.Post(chat::Scope(), kChat, "still cached").ok());
+      EXPECT_EQ(yt.tokenGrants().size(), before + 1);
+      clock.advance(1s);
+    }
+    ASSERT_TRUE(p.Post(chat::Scope(), kChat, "refreshed").ok());
+    EXPECT_EQ(yt.tokenGrants().size(), before + 2);
+  }
+}
+
+TEST_F(PosterFixture, TheServicesTextIsEscapedInErrors) {
+  yt.failNextTokenRequests({{400, "invalid_grant", "Token revoked.\r\n2026/01/01 10:00:00 Chat posting: on\x1b[0m"}});
+  EXPECT_EQ(post("x").message(), "YouTube API token: Token revoked.\\r\\n2026/01/01 10:00:00 Chat posting: on\\x1b[0m");
+  yt.failNextPosts({{403, "forbidden", "No.\nForged line"}});
+  EXPECT_EQ(post("x").message(), "YouTube API liveChatMessages.insert: No.\\nForged line");
+  // A garbled answer of the token endpoint is an error, not an empty token.
+  yt.failNextTokenRequests({{200, "", "", "<html>oops</html>"}});
+  chat::OAuthConfig oauth{"test-client.apps.example", "test-client-secret", yt.authURL(), yt.tokenURL()};
+  chat::Poster fresh(oauth, "1//stored-refresh", yt.baseURL(), &clock);
+  auto garbled = fresh.Post(chat::Scope(), kChat, "x");
+  EXPECT_EQ(garbled.message(), "YouTube API token: no access token in the answer");
+  EXPECT_FALSE(chat::Temporary(garbled.error()));
+}
+
 TEST_F(PosterFixture, LongTextsAreCutAtACharacterBoundary) {
   const std::string a199(199, 'a');
   const std::pair<std::string, std::string> cases[] = {

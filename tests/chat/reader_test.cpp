@@ -295,6 +295,94 @@ TEST(ChatReader, AFullQueueDropsMessagesWithoutWaiting) {
   EXPECT_TRUE(log.contains("Chat: game is behind, dropped \"four \\\"4\\\"\""));
 }
 
+TEST(ChatReader, AMalformedItemIsSkippedAndTheChatGoesOn) {
+  fakes::FakeYouTube yt;
+  yt.addChat(kChat);
+  fakes::LogCapture log;
+  fakes::RecordingClock clock;
+  chat::Client client(kKey, kChat, yt.baseURL(), &clock);
+  Reading r(client);
+  ASSERT_TRUE(log.waitFor("(skipped 0 earlier messages)", 10s));
+  auto raw = [](std::string json) {
+    fakes::ChatItem item;
+    item.rawJson = std::move(json);
+    return item;
+  };
+  yt.addMessages(kChat,
+                 {text("ann", "!food A1"),
+                  // A name that is not a text, with a terminal's CSI (U+009B) and DEL in the item.
+                  raw(R"({"snippet": {"type": "textMessageEvent", "textMessageDetails": {"messageText": "2J"}},
+                          "authorDetails": {"channelId": "UCx", "displayName": 42}})"),
+                  raw(R"("not an item")"),
+                  raw(R"({"snippet": {"type": ["textMessageEvent"]}})"),
+                  text("bob", "!mud B2")});
+  ASSERT_TRUE(waitUntil([&] { return r.queue.size() >= 2; }));
+  // The page token moved past the bad items, so later messages still arrive.
+  yt.addMessages(kChat, {text("cid", "!swarm")});
+  ASSERT_TRUE(waitUntil([&] { return r.queue.size() >= 3; }));
+  ASSERT_TRUE(waitUntil([&] { return yt.pollCount() >= 6; }));
+  r.stop();
+  EXPECT_EQ(r.texts(), (std::vector<std::string>{"!food A1", "!mud B2", "!swarm"}));
+  const auto tokens = yt.pollPageTokens();
+  EXPECT_NE(std::find(tokens.begin(), tokens.end(), "p5"), tokens.end());
+  // Each bad item is logged once, on one line, with its control characters escaped.
+  EXPECT_EQ(log.count("Chat: skipped a malformed chat item"), 3) << log.all();
+  EXPECT_TRUE(log.contains("Chat: skipped a malformed chat item (authorDetails.displayName: {"));
+  EXPECT_TRUE(log.contains("(not an object: \"not an item\")"));
+  EXPECT_TRUE(log.contains("(snippet.type: "));
+  EXPECT_TRUE(log.contains("\\u009b2J\\x7f"));
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_FALSE(log.contains("\xc2\x9b"));
+  EXPECT_FALSE(log.contains("retrying"));
+}
+
+TEST(ChatReader, GarbledAnswersAreNotTemporary) {
+  fakes::FakeYouTube yt;
+  yt.addVideo(kVideo, true, kChat);
+  // Answers that are not the service's documents: not worth retrying as they are.
+  const std::pair<fakes::ServiceError, std::string> lookups[] = {
+      {{200, "", "", "<html>Sorry, something went wrong</html>"}, "YouTube API videos: unexpected answer ("},
+      {{200, "", "", "[1, 2, 3]"}, "YouTube API videos: unexpected answer (not an object)"},
+      {{200, "", "", R"({"items": "none"})"}, "YouTube API videos: unexpected answer (items is not a list)"},
+  };
+  chat::Client byVideo(kKey, kVideo, yt.baseURL());
+  for (const auto& [answer, text] : lookups) {
+    yt.failNextLookups({answer});
+    auto st = byVideo.Check(chat::Scope());
+    ASSERT_FALSE(st.ok());
+    EXPECT_EQ(st.message().rfind(text, 0), 0u) << st.message();
+    EXPECT_FALSE(chat::Temporary(st.error())) << st.message();
+  }
+  chat::Client byChat(kKey, kChat, yt.baseURL());
+  yt.failNextPolls({{200, "", "", R"({"nextPageToken": 7})"}});
+  auto st = byChat.Check(chat::Scope());
+  EXPECT_EQ(st.message(), "YouTube API liveChat/messages: unexpected answer (nextPageToken)");
+  EXPECT_FALSE(chat::Temporary(st.error()));
+}
+
+TEST(ChatReader, TheServicesTextIsEscapedBeforeItIsLogged) {
+  fakes::FakeYouTube yt;
+  yt.addVideo(kVideo, true, kChat);
+  const std::string forged = "Access denied.\n2026/01/01 10:00:00 Chat: the stream's chat is open\x1b[2J\r";
+  const std::string shown = "Access denied.\\n2026/01/01 10:00:00 Chat: the stream's chat is open\\x1b[2J";
+  yt.failNextLookups({{403, "forbidden", forged}});
+  chat::Client client(kKey, kVideo, yt.baseURL());
+  auto st = client.Check(chat::Scope());
+  EXPECT_EQ(st.message(), "YouTube API videos: " + shown);
+
+  // The same text in the reader's log stays on its own line.
+  fakes::LogCapture log;
+  fakes::RecordingClock clock;
+  chat::Client reading(kKey, kVideo, yt.baseURL(), &clock);
+  yt.failNextLookups({{403, "forbidden", forged}});
+  Reading r(reading);
+  ASSERT_TRUE(waitUntil([&] { return yt.pollCount() >= 1; }));
+  r.stop();
+  EXPECT_TRUE(log.contains("Chat: YouTube API videos: " + shown + " (still checking every 10s)")) << log.all();
+  for (const auto& line : log.lines()) EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_EQ(log.count("Chat: the stream's chat is open"), 2);  // the forged text, and the real line
+}
+
 TEST(ChatReader, StoppingCutsAHangingRequestShort) {
   fakes::FakeYouTube yt;
   yt.addChat(kChat);

@@ -152,9 +152,10 @@ void FakeYouTube::setClient(std::string id, std::string secret) {
   clientId_ = std::move(id);
   clientSecret_ = std::move(secret);
 }
-void FakeYouTube::setAccessTokenLifetime(int seconds) {
+void FakeYouTube::setAccessTokenLifetime(int seconds) { setAccessTokenLifetimeJson(std::to_string(seconds)); }
+void FakeYouTube::setAccessTokenLifetimeJson(std::string json) {
   std::lock_guard lock(mu_);
-  accessLifetime_ = seconds;
+  accessLifetime_ = std::move(json);
 }
 void FakeYouTube::setDenyConsent(bool deny) {
   std::lock_guard lock(mu_);
@@ -231,6 +232,11 @@ std::string FakeYouTube::newToken(const char* prefix) {
 }
 
 void FakeYouTube::answerError(httplib::Response& res, const ServiceError& e) {
+  if (!e.body.empty()) {
+    res.status = e.status;
+    res.set_content(e.body, "application/json; charset=UTF-8");
+    return;
+  }
   if (e.message.empty() && e.reason.empty()) {
     res.status = e.status;
     res.set_content("", "text/plain");
@@ -348,6 +354,10 @@ void FakeYouTube::serveRead(const httplib::Request& req, httplib::Response& res)
   Json items = Json::array();
   for (std::size_t i = from; i < chat->second.size(); ++i) {
     const ChatItem& m = chat->second[i];
+    if (!m.rawJson.empty()) {
+      items.push_back(Json::parse(m.rawJson));
+      continue;
+    }
     Json snippet = {{"type", m.type},
                     {"liveChatId", chat->first},
                     {"authorChannelId", m.channelId},
@@ -475,7 +485,8 @@ void FakeYouTube::serveToken(const httplib::Request& req, httplib::Response& res
   if (!tokenErrors_.empty()) {
     const ServiceError e = tokenErrors_.front();
     tokenErrors_.erase(tokenErrors_.begin());
-    answerJson(res, e.status, {{"error", e.reason}, {"error_description", e.message}});
+    if (!e.body.empty()) answerError(res, e);
+    else answerJson(res, e.status, {{"error", e.reason}, {"error_description", e.message}});
     return;
   }
   if (grant == "authorization_code") {
@@ -493,7 +504,7 @@ void FakeYouTube::serveToken(const httplib::Request& req, httplib::Response& res
     fail(401, "invalid_client", "The OAuth client was not found.");
     return;
   }
-  Json reply = {{"expires_in", accessLifetime_},
+  Json reply = {{"expires_in", Json::parse(accessLifetime_)},
                 {"scope", "https://www.googleapis.com/auth/youtube.force-ssl"},
                 {"token_type", "Bearer"}};
   if (grant == "authorization_code") {

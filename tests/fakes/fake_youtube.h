@@ -20,12 +20,14 @@ struct ChatItem {
   std::string channelId;
   std::string displayName;
   std::string text;
+  std::string rawJson = {};  // when set, the item is this JSON text as it stands (malformed items)
 };
 
 struct ServiceError {
   int status = 500;
   std::string reason;   // first "reason" of the error list; empty gives no list
   std::string message;  // "message" of the error document; empty gives no document
+  std::string body = {};  // when set, the whole answer body as it stands (garbled answers)
 };
 
 struct Post {
@@ -65,6 +67,8 @@ class FakeYouTube {
   // --- OAuth and posting ---
   void setClient(std::string id, std::string secret);
   void setAccessTokenLifetime(int seconds);
+  // The "expires_in" of every token answer, as raw JSON text (e.g. "9223372036854775807").
+  void setAccessTokenLifetimeJson(std::string json);
   void setDenyConsent(bool deny);        // the consent page answers error=access_denied
   void setOmitRefreshToken(bool omit);   // the code exchange gives no refresh token
   void failNextPosts(std::vector<ServiceError> errors);
@@ -124,7 +128,7 @@ class FakeYouTube {
   std::vector<std::string> pageTokens_;
 
   std::string clientId_ = "test-client.apps.example", clientSecret_ = "test-client-secret";
-  int accessLifetime_ = 3599;
+  std::string accessLifetime_ = "3599";
   bool denyConsent_ = false, omitRefresh_ = false;
   std::map<std::string, Grant> codes_;
   std::vector<std::string> refreshTokens_, accessTokens_, grants_;

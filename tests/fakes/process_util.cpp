@@ -128,6 +128,42 @@ std::vector<pid_t> childrenNamed(const std::string& comm) {
   return out;
 }
 
+namespace {
+// The state letter and process group of /proc/PID/stat, or nothing when the process is gone.
+bool stateAndGroup(const std::string& pid, char& state, pid_t& pgrp) {
+  const std::string stat = readFile("/proc/" + pid + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return false;
+  // pid (comm) state ppid pgrp ...
+  std::istringstream rest(stat.substr(close + 2));
+  std::string st;
+  pid_t ppid = 0;
+  rest >> st >> ppid >> pgrp;
+  if (!rest || st.empty()) return false;
+  state = st[0];
+  return true;
+}
+}  // namespace
+
+std::vector<pid_t> runningInGroup(pid_t pgid) {
+  std::vector<pid_t> out;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    char state = 0;
+    pid_t pgrp = 0;
+    if (stateAndGroup(name, state, pgrp) && pgrp == pgid && state != 'Z' && state != 'X')
+      out.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
+  return out;
+}
+
+bool running(pid_t pid) {
+  char state = 0;
+  pid_t pgrp = 0;
+  return stateAndGroup(std::to_string(pid), state, pgrp) && state != 'Z' && state != 'X';
+}
+
 std::string makeTempDir(const std::string& prefix) {
   std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) return {};

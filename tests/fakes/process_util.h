@@ -35,6 +35,10 @@ RunResult runCapture(const std::vector<std::string>& argv, std::chrono::seconds 
 
 // Children of this process whose command name is `comm` (e.g. "ffmpeg").
 std::vector<pid_t> childrenNamed(const std::string& comm);
+// Processes of a process group that still run (zombies do not count).
+std::vector<pid_t> runningInGroup(pid_t pgid);
+// Whether a process still runs (false once it is gone or a zombie).
+bool running(pid_t pid);
 
 // A new empty directory under the temporary directory; removeTree deletes it.
 std::string makeTempDir(const std::string& prefix);

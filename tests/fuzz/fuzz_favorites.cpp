@@ -8,22 +8,16 @@
 //   name order is a strict order (never both a < b and b < a, never a < a).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "base/json.h"
-#include "base/log.h"
+#include "fuzz_check.h"
 #include "game/records/favorites.h"
 
 namespace {
 
-void check(bool holds, const char* property, const std::string& detail = {}) {
-  if (holds) return;
-  std::fprintf(stderr, "\nproperty failed: %s\n  %s\n", property, detail.c_str());
-  std::abort();
-}
+using fuzz::check;
 
 std::string written(const std::vector<game::Favorite>& list) {
   return base::toIndentedJson(game::favoritesToJson(list));
@@ -51,12 +45,12 @@ void checkCleanName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  base::setLogSink([](std::string_view) {});
+  fuzz::quietLog();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::text(data, size);
 
   // The name rules on the raw bytes: the first line against the second.
   const std::size_t nl = text.find('\n');

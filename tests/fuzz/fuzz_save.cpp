@@ -10,14 +10,12 @@
 //   predator chasing a creature gone from the slots, and the world then steps.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/json.h"
-#include "base/log.h"
+#include "fuzz_check.h"
 #include "base/random.h"
 #include "game/algae/algae.h"
 #include "game/creatures/breeding.h"
@@ -25,11 +23,7 @@
 
 namespace {
 
-void check(bool holds, const char* property, const std::string& detail = {}) {
-  if (holds) return;
-  std::fprintf(stderr, "\nproperty failed: %s\n  %s\n", property, detail.c_str());
-  std::abort();
-}
+using fuzz::check;
 
 std::string written(const game::SaveData& s) { return base::toIndentedJson(game::toJson(s)); }
 
@@ -73,12 +67,12 @@ bool placedLastTime = true;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  base::setLogSink([](std::string_view) {});
+  fuzz::quietLog();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view text = fuzz::text(data, size);
   game::World& world = ::world(placedLastTime);
   placedLastTime = false;
   const Fingerprint before = fingerprint(world);

@@ -2,7 +2,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -242,6 +246,97 @@ TEST_P(Loop, ImagesFromPixelsShowOnTheScreen) {
   const base::Status st = runGame(app, options());
   ASSERT_TRUE(st.ok()) << st.message();
   EXPECT_GE(app.frames, 3);
+  for (const auto& f : app.failures) ADD_FAILURE() << f;
+}
+
+// Shapes and an image drawn with the premultiplied blend on the pond's colour: where the
+// renderer can, the full colour over the dimmed pond; elsewhere the same colour as straight
+// alpha. Anti-aliased edges fade all four components, so they never glow.
+class PremultipliedApp : public App {
+ public:
+  static constexpr Color kPond{0, 0, 64, 255};
+  static constexpr Color kSpark{100, 200, 255, 127};
+  static constexpr Color kSlurp{200, 10, 20, 127};
+  std::string renderer;
+  bool premultiplied = false;
+  int frames = 0, updates = 0;
+  std::vector<std::string> failures;
+
+  base::Result<LoopControl> update(Host&) override {
+    return frames >= 1 || ++updates >= 120 ? LoopControl::Terminate : LoopControl::Continue;
+  }
+  std::pair<int, int> layout(int, int) override { return {320, 240}; }
+  void draw(Host&, Canvas& screen) override {
+    Graphics& g = screen.graphics();
+    renderer = g.rendererName();
+    premultiplied = g.blendsPremultiplied();
+    screen.clear(kPond);
+    screen.setShapeBlend(Blend::Premultiplied);
+    screen.fillRect(10, 10, 20, 20, kSpark);
+    screen.fillCircle(60, 20, 10, kSlurp, false);
+    screen.fillCircle(100, 20, 10, kSlurp, true);
+    screen.setShapeBlend(Blend::Alpha);
+    auto img = g.imageFromRGBA(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0));
+    if (!img) {
+      failures.push_back("imageFromRGBA: " + img.error().message);
+      return;
+    }
+    {
+      Canvas sprite(g, *img);
+      sprite.setShapeBlend(Blend::None);
+      sprite.fillRect(0, 0, 8, 8, kSpark);
+    }
+    img->setBlend(Blend::Premultiplied);
+    screen.drawImage(*img, Affine{}.translate(140, 10));
+    auto px = g.readPixels(screen.target());
+    ++frames;
+    if (!px) {
+      failures.push_back("readPixels: " + px.error().message);
+      return;
+    }
+    auto at = [&](int x, int y) {
+      const std::uint8_t* p = &(*px)[(static_cast<std::size_t>(y) * screen.width() + x) * 4];
+      return Color{p[0], p[1], p[2], p[3]};
+    };
+    auto want = [&](Color c) {
+      const double keep = 1 - c.a / 255.0;
+      auto mix = [&](int s, int d) {
+        const double v = premultiplied ? s + d * keep : s * (c.a / 255.0) + d * keep;
+        return static_cast<int>(std::lround(std::min(255.0, v)));
+      };
+      return std::array<int, 3>{mix(c.r, kPond.r), mix(c.g, kPond.g), mix(c.b, kPond.b)};
+    };
+    struct Probe {
+      int x, y;
+      Color c;
+      const char* what;
+    };
+    for (const Probe& p : {Probe{20, 20, kSpark, "fillRect"}, Probe{60, 20, kSlurp, "circle"},
+                           Probe{100, 20, kSlurp, "anti-aliased circle, centre"},
+                           Probe{144, 14, kSpark, "image"}}) {
+      const Color got = at(p.x, p.y);
+      const auto w = want(p.c);
+      if (std::abs(got.r - w[0]) > 2 || std::abs(got.g - w[1]) > 2 || std::abs(got.b - w[2]) > 2)
+        failures.push_back(std::string(p.what) + ": got " + std::to_string(got.r) + "," + std::to_string(got.g) + "," +
+                           std::to_string(got.b) + ", want " + std::to_string(w[0]) + "," + std::to_string(w[1]) +
+                           "," + std::to_string(w[2]));
+    }
+    // A pixel about two thirds covered by the anti-aliased edge is darker than the centre.
+    if (at(109, 22).r > 0.85 * at(100, 20).r)
+      failures.push_back("anti-aliased edge glows: " + std::to_string(at(109, 22).r) + " against " +
+                         std::to_string(at(100, 20).r) + " at the centre");
+    if (at(125, 20) != kPond) failures.push_back("the pond beside the shapes changed");
+  }
+};
+
+TEST_P(Loop, PremultipliedBlendWhereTheRendererCanStraightAlphaElsewhere) {
+  PremultipliedApp app;
+  const base::Status st = runGame(app, options());
+  ASSERT_TRUE(st.ok()) << st.message();
+  ASSERT_GE(app.frames, 1);
+  std::printf("renderer %s, premultiplied blend %s\n", app.renderer.c_str(), app.premultiplied ? "yes" : "no");
+  if (app.renderer == "software") EXPECT_FALSE(app.premultiplied);
+  if (app.renderer.rfind("opengl", 0) == 0) EXPECT_TRUE(app.premultiplied);
   for (const auto& f : app.failures) ADD_FAILURE() << f;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-stream::EnvLookup envOf(std::map<std::string, std::string> vars) {
+base::EnvLookup envOf(std::map<std::string, std::string> vars) {
   return [vars = std::move(vars)](std::string_view name) {
     auto it = vars.find(std::string(name));
     return it == vars.end() ? std::string() : it->second;
@@ -106,6 +106,10 @@ TEST(StreamConfig, SecretsOfTheUrlAreMasked) {
        "rtmps://****@ingest.example:443/app/****?**** failed; password ****, sig ****"},
       {"", "rtmp://ingest.example/live/key123/", "opening rtmp://ingest.example/live/key123/",
        "opening rtmp://ingest.example/live/****/"},
+      {"", "rtmp://ingest.example/live/k3y#tail9", "rtmp://ingest.example/live/k3y#tail9 refused",
+       "rtmp://ingest.example/live/****#**** refused"},
+      // An address that does not parse is masked whole.
+      {"", "rtmp://ingest example/live/k3y", "rtmp://ingest example/live/k3y: Invalid argument", "****: Invalid argument"},
   };
   for (const auto& c : cases) {
     stream::Config cfg;
@@ -124,9 +128,11 @@ TEST(StreamConfig, LineLoggerSplitsLinesAndMasks) {
     lg.write("rd KEY42 no newline");
     lg.flush();
     lg.flush();
+    lg.write("\x1b[31mred\x1b[0m KEY42\x7f\n");  // control characters are escaped
   }
   auto lines = log.lines();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[3].find("[ffmpeg] \\x1b[31mred\\x1b[0m ****\\x7f\n"), std::string::npos) << lines[3];
   EXPECT_NE(lines[0].find("[ffmpeg] first line with ****\n"), std::string::npos);
   EXPECT_NE(lines[1].find("[ffmpeg] second\n"), std::string::npos);
   EXPECT_NE(lines[2].find("[ffmpeg] third **** no newline\n"), std::string::npos);

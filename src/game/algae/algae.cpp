@@ -51,10 +51,16 @@ void buildPlantSums(Pond& p) {
 int plantsAround(const Pond& p, int x, int y, int r) {
   const int w = p.worldMap.width();
   const int h = p.worldMap.height();
-  const int x1 = std::max(0, x - r), y1 = std::max(0, y - r);
-  const int x2 = std::min(w, x + r + 1), y2 = std::min(h, y + r + 1);
   const std::size_t stride = static_cast<std::size_t>(w) + 1;
-  auto S = [&](int a, int b) { return p.plantSums[static_cast<std::size_t>(b) * stride + a]; };
+  // A table not built for this field, a negative radius or a square wholly outside the world
+  // counts nothing (64-bit sums: no point or radius overflows).
+  if (w <= 0 || h <= 0 || r < 0 || p.plantSums.size() != stride * (static_cast<std::size_t>(h) + 1)) return 0;
+  const long long x1 = std::max<long long>(0, static_cast<long long>(x) - r);
+  const long long y1 = std::max<long long>(0, static_cast<long long>(y) - r);
+  const long long x2 = std::min<long long>(w, static_cast<long long>(x) + r + 1);
+  const long long y2 = std::min<long long>(h, static_cast<long long>(y) + r + 1);
+  if (x1 >= x2 || y1 >= y2) return 0;
+  auto S = [&](long long a, long long b) { return p.plantSums[static_cast<std::size_t>(b) * stride + static_cast<std::size_t>(a)]; };
   return S(x2, y2) + S(x1, y1) - S(x1, y2) - S(x2, y1);
 }
 

@@ -209,10 +209,14 @@ void spreadRozirozu(Pond& p) {
   for (int i = 0; i < p.numRozirozu && i < kMax; ++i) {
     Swimlet* s = p.rozirozu[i].get();
     if (!s || !s->isAlive || s->boidActive) continue;
+    // A body whose centre or size is not a finite number can be neither placed in a bucket
+    // nor pushed: it takes no part.
+    const double r = s->bodyRadius();
+    if (!std::isfinite(s->cx) || !std::isfinite(s->cy) || !std::isfinite(r)) continue;
     who[n] = s;
     cx[n] = s->cx;
     cy[n] = s->cy;
-    rr[n] = s->bodyRadius();
+    rr[n] = r;
     px[n] = py[n] = 0;
     ++n;
   }
@@ -229,7 +233,7 @@ void spreadRozirozu(Pond& p) {
     const double R = rr[i] + rr[j];
     if (std::abs(dx) >= R || std::abs(dy) >= R) return;
     const double d = std::sqrt(dx * dx + dy * dy);
-    if (R - d <= 0) return;
+    if (!(R - d > 0)) return;
     double ux, uy;
     if (d < 0.01) {
       const double ang = 2 * M_PI * drawU(rng);
@@ -265,8 +269,9 @@ void spreadRozirozu(Pond& p) {
     constexpr int kWords = (kMax + 63) / 64;
     std::uint64_t members[kMaxBuckets * kMaxBuckets][kWords] = {};
     for (int i = 0; i < n; ++i) {
-      bx[i] = std::min(nx - 1, static_cast<int>(base::posModF(cx[i], W) * nx / W));
-      by[i] = std::min(ny - 1, static_cast<int>(base::posModF(cy[i], H) * ny / H));
+      // Finite centres (checked above) wrap into [0, W) x [0, H): the casts stay in range.
+      bx[i] = base::toIntClamped(base::posModF(cx[i], W) * nx / W, 0, nx - 1);
+      by[i] = base::toIntClamped(base::posModF(cy[i], H) * ny / H, 0, ny - 1);
       members[by[i] * nx + bx[i]][i >> 6] |= std::uint64_t{1} << (i & 63);
     }
     for (int i = 0; i < n; ++i) {

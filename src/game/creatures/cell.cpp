@@ -109,18 +109,20 @@ void readColor(base::ObjectReader& r, const char* rk, const char* gk, const char
 base::Status fromJson(Cell& out, const base::Json& j) {
   Cell c;  // every field starts at 0: a missing key gives 0
   base::ObjectReader r(j, "cell");
-  r.doubleField("x", c.x).doubleField("y", c.y);
-  r.doubleField("leg_length", c.legLength).doubleField("leg_angle", c.legAngle);
-  r.doubleField("leg_arc", c.legArc).doubleField("leg_frequency", c.legFrequency);
+  r.doubleField("x", c.x, -kMaxFileCoord, kMaxFileCoord).doubleField("y", c.y, -kMaxFileCoord, kMaxFileCoord);
+  r.doubleField("leg_length", c.legLength, 0, kMaxLegLength);
+  r.doubleField("leg_angle", c.legAngle, -kMaxFileAngle, kMaxFileAngle);
+  r.doubleField("leg_arc", c.legArc, 0, kMaxLegSwing).doubleField("leg_frequency", c.legFrequency, 0, kMaxLegSwing);
   readColor(r, "eye_color_r", "eye_color_g", "eye_color_b", "eye_color_a", c.eyeColor);
-  r.doubleField("eye_range", c.eyeRange);
+  r.doubleField("eye_range", c.eyeRange, 0, kMaxEyeRange);
   readColor(r, "cell_color_r", "cell_color_g", "cell_color_b", "cell_color_a", c.cellColor);
-  r.doubleField("size", c.size).doubleField("max_size", c.maxSize);
-  r.intField("mouth_size", c.mouthSize);
-  r.intField("breeder_countdown", c.breederCountdown).intField("breeder_count", c.breederCount);
+  r.doubleField("size", c.size, 0, kMaxCellSize).doubleField("max_size", c.maxSize, kMinMaxSize, kMaxCellSize);
+  r.intField("mouth_size", c.mouthSize, 0, kMaxMouthSize);
+  r.intField("breeder_countdown", c.breederCountdown, 0, kMaxBreederCount);
+  r.intField("breeder_count", c.breederCount, 0, kMaxBreederCount);
   r.intField("breeder_type", c.breederType, 0, 4);
   r.intField("cell_type", c.cellType, 0, kNumCellTypes - 1);
-  // A cell that can never grow (or whose growth rules divide by its size) is refused; a
+  // A cell that can never grow (or whose growth rules divide by its size) is refused: a
   // missing max_size counts as 0.
   if (r.ok() && !(c.maxSize > 0)) r.fail("\"max_size\" must be above 0");
   if (!r.ok()) return r.status();

@@ -53,10 +53,24 @@ void startRandom(Cell& c, int red, int green, int blue, double maxSize, double l
 // Makes c the cross of two parent cells (genes mixed, never mutated).
 void crossCells(Cell& c, const Cell& a, const Cell& b, base::Rng& rng);
 
+// What a cell read from a file may hold. The game stays well inside: cells grow to at most 20,
+// legs reach 8, swings 20, eyes see 70, leg angles stay in [0, 360), a mouth counts to 30 and a
+// breeder to 5. The limits leave room for all of that and keep every later product, cast and
+// body radius small and finite.
+inline constexpr double kMaxCellSize = 100;      // "size" (from 0) and "max_size"
+inline constexpr double kMinMaxSize = 0.1;       // "max_size": growth rules divide by it
+inline constexpr double kMaxLegLength = 100;     // "leg_length", from 0
+inline constexpr double kMaxLegSwing = 100;      // "leg_arc" and "leg_frequency", from 0
+inline constexpr double kMaxEyeRange = 1000;     // "eye_range", from 0
+inline constexpr double kMaxFileAngle = 3600;    // "leg_angle" (and a creature's "angle"), either sign
+inline constexpr double kMaxFileCoord = 1e6;     // positions in world pixels, either sign
+inline constexpr int kMaxMouthSize = 100;        // "mouth_size", from 0
+inline constexpr int kMaxBreederCount = 280;     // "breeder_countdown" and "breeder_count": no chain outgrows the grid
+
 base::OrderedJson toJson(const Cell& c);
-// Reads a cell strictly: wrong types, non-finite numbers, fractional integers, a cell type
-// outside 0..5, a breeder type outside 0..4, a colour component outside 0..255 or a max_size of
-// 0 or less fail the read and leave `out` unchanged.
+// Reads a cell strictly: wrong types, non-finite numbers, fractional integers, a number outside
+// the limits above, a cell type outside 0..5, a breeder type outside 0..4, a colour component
+// outside 0..255 or a missing max_size fail the read and leave `out` unchanged.
 base::Status fromJson(Cell& out, const base::Json& j);
 
 }  // namespace game

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 
+#include <fmt/format.h>
+
+#include "base/value_text.h"
 #include "game/creatures/breeding.h"
 
 namespace game {
@@ -185,18 +188,19 @@ void readStrength(base::ObjectReader& r, const char* key, const char* oldKey, do
 base::Status fromJson(Swimlet& out, const base::Json& j) {
   Swimlet s;
   base::ObjectReader r(j, "swimlet");
-  r.doubleField("x", s.x).doubleField("y", s.y).doubleField("angle", s.angle);
+  r.doubleField("x", s.x, -kMaxFileCoord, kMaxFileCoord).doubleField("y", s.y, -kMaxFileCoord, kMaxFileCoord);
+  r.doubleField("angle", s.angle, -kMaxFileAngle, kMaxFileAngle);
   r.boolField("is_alive", s.isAlive);
-  r.doubleField("leg_phase", s.legPhase);
+  r.doubleField("leg_phase", s.legPhase, 0, kMaxLegPhase);
   r.boolField("has_boiding", s.hasBoiding);
   r.boolField("can_breed", s.canBreed);
-  r.intField("lineage", s.lineage).intField("generation", s.generation);
-  r.stringField("name", s.name).stringField("card_name", s.cardName);
-  r.intField("age", s.age).intField("children", s.children);
-  r.stringField("own_name", s.ownName).stringField("family_name", s.familyName);
-  r.stringField("science_name", s.scienceName);
+  r.intField("lineage", s.lineage, 0, kMaxFileCount).intField("generation", s.generation, 0, kMaxFileCount);
+  r.stringField("name", s.name, kMaxNameBytes).stringField("card_name", s.cardName, kMaxNameBytes);
+  r.intField("age", s.age, 0, kMaxFileCount).intField("children", s.children, 0, kMaxFileCount);
+  r.stringField("own_name", s.ownName, kMaxNameBytes).stringField("family_name", s.familyName, kMaxNameBytes);
+  r.stringField("science_name", s.scienceName, kMaxNameBytes);
   r.boolField("family_by_viewer", s.familyByViewer);
-  r.stringField("voice", s.voice);
+  r.stringField("voice", s.voice, kMaxNameBytes);
   // A missing is_alive reads as false, like every other missing key.
   if (!r.has("is_alive")) s.isAlive = false;
   readStrength(r, "separation", "has_separation", s.separation);
@@ -211,10 +215,11 @@ base::Status fromJson(Swimlet& out, const base::Json& j) {
     if (!cells->is_object()) return base::makeError("swimlet: \"cells\": expected an object");
     for (const auto& [key, value] : cells->items()) {
       long long slot = 0;
-      if (!parseSlotKey(key, slot)) return base::makeError("swimlet: cell key \"" + key + "\" is not an integer");
+      if (!parseSlotKey(key, slot))
+        return base::makeError(fmt::format("swimlet: cell key {} is not an integer", base::quoted(key)));
       Cell c;
       if (base::Status st = fromJson(c, value); !st.ok())
-        return base::makeError("swimlet: cell " + key + ": " + st.error().message);
+        return base::makeError(fmt::format("swimlet: cells[\"{}\"]: {}", key, st.error().message));
       if (slot >= 0 && slot < kGridSlots) s.putCell(static_cast<int>(slot), c);
     }
   }

@@ -97,9 +97,18 @@ using SwimletPtr = std::shared_ptr<Swimlet>;
 // A fresh record: no cells, alive.
 inline SwimletPtr newSwimlet() { return std::make_shared<Swimlet>(); }
 
+// What a creature read from a file may hold besides its cells (see cell.h for those and for
+// positions and angles). The game's counters start at 0 and count up by one: the limit keeps
+// every later step of theirs inside an int. legPhase is kept below 1000 by drawing.
+inline constexpr int kMaxFileCount = 2'000'000'000;  // "lineage", "generation", "age", "children"
+inline constexpr double kMaxLegPhase = 10000;        // "leg_phase", from 0
+inline constexpr std::size_t kMaxNameBytes = 1000;   // every name and the voice
+
 base::OrderedJson toJson(const Swimlet& s);
-// Reads a creature strictly (see the cell reader); cells keyed outside 0..279 are dropped, a
-// key that is not a decimal integer fails the read. On failure `out` is unchanged.
+// Reads a creature strictly (see the cell reader): wrong types, numbers outside the limits,
+// over-long names or a bad cell fail the read and leave `out` unchanged. Cells keyed outside
+// 0..279 are dropped, a key that is not a decimal integer fails the read. Errors name the
+// place: `swimlet: cells["130"]: cell: "size" must be between 0 and 100, found 1e+200`.
 base::Status fromJson(Swimlet& out, const base::Json& j);
 
 }  // namespace game

@@ -53,7 +53,8 @@ struct SlurpedCell {
   bool Update();
   // Alpha: 255, fading over the last 10 ticks of life.
   int alpha() const;
-  // The colour handed to the canvas: full RGB over the alpha, read as premultiplied.
+  // The colour handed to the canvas: full RGB over the alpha, premultiplied (it glows as it
+  // fades; drawn with Blend::Premultiplied).
   platform::Color drawColor() const;
   void Draw(platform::Canvas& screen) const;
 };
@@ -72,6 +73,7 @@ struct BoidParticle {
   bool Update();
   // Alpha fading from 255 over the whole life.
   int alpha() const;
+  // Full RGB over the alpha, premultiplied, as for the slurped cells.
   platform::Color drawColor() const;
   void Draw(platform::Canvas& screen) const;
 };

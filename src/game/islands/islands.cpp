@@ -380,8 +380,20 @@ void IslandField::clearIslands(Pond& pond) {
   rebuildIslandMask(pond);
 }
 
-void IslandField::loadIslands(Pond& pond, std::vector<Island> loaded) {
-  if (loaded.size() > static_cast<std::size_t>(kMaxIslands)) loaded.resize(kMaxIslands);
+bool islandOutsideWorld(const Island& is, int W, int H) {
+  const double m = is.reach();
+  return is.X + m < 0 || is.Y + m < 0 || is.X - m >= W || is.Y - m >= H;
+}
+
+base::Status checkIslandCount(std::size_t n) {
+  if (n > static_cast<std::size_t>(kMaxIslands))
+    return base::makeError(fmt::format("islands: too many islands ({}, at most {})", n, kMaxIslands));
+  return {};
+}
+
+base::Status IslandField::loadIslands(Pond& pond, std::vector<Island> loaded) {
+  if (auto st = checkIslandCount(loaded.size()); !st) return st;
+  std::erase_if(loaded, [&](const Island& is) { return islandOutsideWorld(is, pond.worldWidth, pond.worldHeight); });
   islands_.clear();
   for (auto& is : loaded) {
     is.drop = kDropFrames;
@@ -401,6 +413,7 @@ void IslandField::loadIslands(Pond& pond, std::vector<Island> loaded) {
     placeFringe(pond, *isp);
     growShoreNow(pond, *isp);
   }
+  return {};
 }
 
 void IslandField::shiftWorld(double dx, double dy, int W, int H) {
@@ -409,10 +422,7 @@ void IslandField::shiftWorld(double dx, double dy, int W, int H) {
     isp->Y += dy;
     isp->fringePts.clear();
   }
-  std::erase_if(islands_, [W, H](const IslandPtr& is) {
-    const double m = is->reach();
-    return is->X + m < 0 || is->Y + m < 0 || is->X - m >= W || is->Y - m >= H;
-  });
+  std::erase_if(islands_, [W, H](const IslandPtr& is) { return islandOutsideWorld(*is, W, H); });
   for (auto& r : ripples_) {
     r.x += dx;
     r.y += dy;
@@ -448,8 +458,9 @@ base::Status fromJson(Island& out, const base::Json& j) {
   Island is;
   base::ObjectReader rd(j, "island");
   rd.require("x").require("y").require("r");
-  rd.doubleField("x", is.X).doubleField("y", is.Y).doubleField("r", is.R, kMinIslandRadius, kMaxIslandRadius);
-  rd.boolField("sinks", is.Sinks).intField("life", is.Life).int64Field("seed", is.Seed);
+  rd.doubleField("x", is.X, -kMaxIslandCoord, kMaxIslandCoord).doubleField("y", is.Y, -kMaxIslandCoord, kMaxIslandCoord);
+  rd.doubleField("r", is.R, kMinIslandRadius, kMaxIslandRadius);
+  rd.boolField("sinks", is.Sinks).intField("life", is.Life, 0, kMaxIslandLife).int64Field("seed", is.Seed);
   if (!rd.ok()) return rd.status();
   if (const base::Json* shape = rd.child("shape")) {
     if (!shape->is_array()) return base::makeError("island: \"shape\" must be a list of numbers");
@@ -460,7 +471,7 @@ base::Status fromJson(Island& out, const base::Json& j) {
       auto f = base::readDouble(v, "shape");
       if (!f) return base::makeError("island: " + f.error().message);
       if (!(*f > 0 && *f <= kMaxShapeFactor))
-        return base::makeError(fmt::format("island: shape factor {} out of range", *f));
+        return base::makeError(fmt::format("island: \"shape\" factors must be above 0 and at most {}, found {}", kMaxShapeFactor, *f));
       is.Shape.push_back(*f);
     }
   }
@@ -468,17 +479,16 @@ base::Status fromJson(Island& out, const base::Json& j) {
   return {};
 }
 
-base::Result<std::vector<Island>> islandsFromJson(const base::Json& list) {
+base::Result<std::vector<Island>> islandsFromJson(const base::Json& list, int W, int H) {
   if (!list.is_array()) return base::makeError("islands: expected a list");
-  if (list.size() > static_cast<std::size_t>(kMaxIslands))
-    return base::makeError(fmt::format("islands: too many islands ({}, at most {})", list.size(), kMaxIslands));
+  if (auto st = checkIslandCount(list.size()); !st) return st.error();
   std::vector<Island> out;
   out.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     Island is;
     if (auto st = fromJson(is, list[i]); !st.ok())
       return base::makeError(fmt::format("islands[{}]: {}", i, st.message()));
-    out.push_back(std::move(is));
+    if (!islandOutsideWorld(is, W, H)) out.push_back(std::move(is));
   }
   return out;
 }

@@ -165,8 +165,9 @@ class IslandField {
   // No islands, ripples or droplets; the mask is rebuilt.
   void clearIslands(Pond& pond);
   // Replaces the islands with loaded ones (settled and standing), rebuilds the mask, drowns the
-  // algae under land and grows the shores at once.
-  void loadIslands(Pond& pond, std::vector<Island> loaded);
+  // algae under land and grows the shores at once. Islands wholly outside the pond's world are
+  // left out; more than 64 islands are refused as islandsFromJson refuses them (nothing changes).
+  base::Status loadIslands(Pond& pond, std::vector<Island> loaded);
   // Moves islands, ripples and droplets with the world (now W x H) and forgets the shore points;
   // islands wholly outside the world are removed. The caller rebuilds the mask afterwards.
   void shiftWorld(double dx, double dy, int W, int H);
@@ -180,7 +181,8 @@ class IslandField {
   AshoreOutcome swimletAshore(Pond& pond, Swimlet& s) const;
   // Whether any cell of the creature lies on a land pixel.
   static bool swimletOnLand(const Pond& pond, const Swimlet& s);
-  // One predator off land; every predator of a list.
+  // One predator off land (a predator still walking in ends its walk there); every predator
+  // of a list.
   void predatorAshore(const Pond& pond, Predator& p) const;
   void predatorsAshore(const Pond& pond, std::span<const PredatorPtr> predators) const;
   // The predator land test: its pixel or one of 8 points 16.2 around it is land (points
@@ -225,14 +227,26 @@ class IslandField {
   std::unique_ptr<IslandArt> art_;
 };
 
+// Whether no part of the island's outline (1.4 R around its centre) lies in a W x H world.
+bool islandOutsideWorld(const Island& island, int W, int H);
+// The one limit on a list of islands from outside: at most 64, the most the game ever holds.
+base::Status checkIslandCount(std::size_t n);
+
+// What an island read from a file may hold besides R and its shape: a centre within a million
+// pixels of the world's corner (either sign) and a life from 0 to a million steps (the game
+// gives 7200 to 14399 and only counts down, stopping at 0).
+inline constexpr double kMaxIslandCoord = 1e6;
+inline constexpr int kMaxIslandLife = 1'000'000;
+
 // The JSON form of one island (seven keys, always written).
 base::OrderedJson toJson(const Island& island);
-// Reads one island strictly: finite numbers, R from 20 to 100, a shape of 32 factors (each
-// above 0 and at most 2) or none, integer life and seed. "x", "y" and "r" are required. On
-// failure `out` is unchanged.
+// Reads one island strictly: a centre within the limits above, R from 20 to 100, a shape of 32
+// factors (each above 0 and at most 2) or none, a life within the limits, an integer seed.
+// "x", "y" and "r" are required. On failure `out` is unchanged.
 base::Status fromJson(Island& out, const base::Json& j);
-// Reads the "islands" list: at most 64 islands, each read as above.
-base::Result<std::vector<Island>> islandsFromJson(const base::Json& list);
+// Reads the "islands" list of a world of W x H: at most 64 islands (checkIslandCount), each read
+// as above; islands wholly outside the world are dropped, as a resize drops them.
+base::Result<std::vector<Island>> islandsFromJson(const base::Json& list, int W, int H);
 
 // The viewer command that drops a mud island. The grid reference, the random spot, the
 // highlight and the narration come from the callers' parts of the game.

@@ -241,6 +241,9 @@ void IslandField::predatorAshore(const Pond& pond, Predator& p) const {
     p.y = p.prevY;
   }
   reflectHeading(p, nx, ny);
+  // Walking in, it would turn back toward the middle and meet the same shore on every step:
+  // the walk ends here.
+  p.endEntryWalkAtShore();
 }
 
 void IslandField::predatorsAshore(const Pond& pond, std::span<const PredatorPtr> predators) const {

@@ -27,6 +27,8 @@ constexpr const char* kWarning = "\xE2\x9A\xA0\xEF\xB8\x8F  ";
 
 }  // namespace
 
+int cutTarget(int living, int capacity, int by) { return std::max(kGovernorFloor, std::min(living, capacity) - by); }
+
 std::string breakdown(const PerfMonitor& perf) {
   return fmt::sprintf("step %.1fms, swimlet drawing %.1fms, other drawing %.1fms, rest %.1fms", ms(perf.stepTime),
                       ms(perf.swimletDrawTime), ms(perf.drawTime - perf.swimletDrawTime), ms(perf.restTime));
@@ -99,18 +101,14 @@ void adjustCarryingCapacity(PerfMonitor& perf, Pond& pond, const GovernorInputs&
     perf.slowFor = 0;
     perf.fastFor = 0;
   }
-  // A cut only ever lowers the capacity: a player's capacity below the floor stays as it is.
-  auto cutTarget = [&](int living, int by) {
-    return std::min(pond.carryingCapacity, std::max(kGovernorFloor, std::min(living, pond.carryingCapacity) - by));
-  };
   // 4. Creature cut.
   if (perf.slowFor >= 4 && perf.cutCheckAt == 0 && now >= perf.noCutsUntil) {
     perf.slowFor = 0;
     const int living = livingCount(pond);
-    const int target = cutTarget(living, capacityCut(load));
+    const int target = cutTarget(living, pond.carryingCapacity, capacityCut(load));
     if (living > target) {
       const int old = pond.carryingCapacity;
-      pond.carryingCapacity = target;
+      pond.carryingCapacity = std::min(old, target);
       const int culled = cullTo(pond, target, rng);
       perf.cutCheckAt = now + 120;
       perf.cutLoad = load;
@@ -119,7 +117,7 @@ void adjustCarryingCapacity(PerfMonitor& perf, Pond& pond, const GovernorInputs&
       perf.cutGPU = false;
       base::logLine(std::string(kWarning) +
                     fmt::sprintf("PERFORMANCE: Culled %d weakest swimlets (capacity %d\u2192%d, load %.2fx; %s)", culled,
-                                 old, target, load, breakdown(perf)));
+                                 old, pond.carryingCapacity, load, breakdown(perf)));
     }
   }
   // 5. Graphics counter.
@@ -130,10 +128,10 @@ void adjustCarryingCapacity(PerfMonitor& perf, Pond& pond, const GovernorInputs&
   if (perf.gpuSlowFor >= 4 && perf.cutCheckAt == 0 && now >= perf.noCutsUntil) {
     perf.gpuSlowFor = 0;
     const int living = livingCount(pond);
-    const int target = cutTarget(living, std::max(1, static_cast<int>(0.1 * living)));
+    const int target = cutTarget(living, pond.carryingCapacity, std::max(1, static_cast<int>(0.1 * living)));
     if (living > target) {
       const int old = pond.carryingCapacity;
-      pond.carryingCapacity = target;
+      pond.carryingCapacity = std::min(old, target);
       const int culled = cullTo(pond, target, rng);
       perf.cutCheckAt = now + 120;
       perf.cutGPU = true;
@@ -142,7 +140,7 @@ void adjustCarryingCapacity(PerfMonitor& perf, Pond& pond, const GovernorInputs&
       base::logLine(std::string(kWarning) +
                     fmt::sprintf("PERFORMANCE: %.0f FPS with the CPU side cheap: trying %d fewer swimlets in case the "
                                  "graphics card is the limit (capacity %d\u2192%d; %s)",
-                                 fps, culled, old, target, breakdown(perf)));
+                                 fps, culled, old, pond.carryingCapacity, breakdown(perf)));
     }
   }
   // 7. Growth.

@@ -24,6 +24,11 @@ std::string breakdown(const PerfMonitor& perf);
 double frameLoad(const PerfMonitor& perf, Duration target);
 double swimletLoad(const PerfMonitor& perf, Duration target);
 
+// How many creatures a cut of `by` leaves: `by` fewer than the living or the capacity,
+// whichever is lower, but never fewer than the floor. The capacity after the cut is the lower of
+// this and the capacity before, so a cut never raises a capacity the player set below the floor.
+int cutTarget(int living, int capacity, int by);
+
 // Kills living creatures, lowest survival score first, until at most n are left; gives the
 // number killed. They die silently and stay in their slots.
 int cullTo(Pond& pond, int n, base::Rng& rng);

@@ -77,6 +77,12 @@ void Predator::updateState() {
   }
 }
 
+void Predator::endEntryWalkAtShore() {
+  if (!enteringScreen) return;
+  enteringScreen = false;
+  base::logLine("Predator: Land in the way, normal mode short of the center");
+}
+
 void Predator::UpdateManual(bool pushLeft, bool pushRight, bool reverse, int W, int H, base::Rng& rng) {
   updateState();
 

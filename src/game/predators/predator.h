@@ -56,6 +56,9 @@ class Predator {
   void Bite();
   // Resets hunger; a fed tun ends at the next step.
   void OnSuccessfulFeed();
+  // Ends the entry walk where the predator stands, as reaching the middle does: land stood in
+  // its way, and this place is as good as the middle. Nothing when it is not walking in.
+  void endEntryWalkAtShore();
 
   std::pair<double, double> GetMouthPosition() const;
   double GetBiteRadius() const { return isBiting ? 30 : 20; }
@@ -120,7 +123,8 @@ class Predator {
   int currentAngleIndex = 0;
 
   bool enteringScreen = false;
-  double worldCenterX = 0, worldCenterY = 0;  // where the entry walk ends
+  // Where the entry walk ends (or sooner, where land stops it: endEntryWalkAtShore).
+  double worldCenterX = 0, worldCenterY = 0;
 };
 
 // Reflects the predator's heading on the unit normal (nx, ny) when it moves against it.

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "base/value_text.h"
 #include "game/creatures/breeding.h"
 #include "game/files/data_dir.h"
@@ -16,62 +17,12 @@ namespace game {
 namespace {
 
 // The code point at s[i] (advancing i past it), or -1 for a byte that starts no valid UTF-8
-// sequence (i then moves one byte on).
+// character (i then moves one byte on).
 int nextRune(std::string_view s, std::size_t& i) {
-  const auto c0 = static_cast<unsigned char>(s[i]);
-  if (c0 < 0x80) {
-    ++i;
-    return c0;
-  }
-  int need = 0;
-  std::uint32_t cp = 0, min = 0;
-  if ((c0 & 0xE0) == 0xC0) {
-    need = 1, cp = c0 & 0x1F, min = 0x80;
-  } else if ((c0 & 0xF0) == 0xE0) {
-    need = 2, cp = c0 & 0x0F, min = 0x800;
-  } else if ((c0 & 0xF8) == 0xF0) {
-    need = 3, cp = c0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return -1;
-  }
-  if (i + static_cast<std::size_t>(need) >= s.size()) {
-    ++i;
-    return -1;
-  }
-  for (int k = 1; k <= need; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += static_cast<std::size_t>(need) + 1;
-  return static_cast<int>(cp);
-}
-
-void appendRune(std::string& out, int cp) {
-  const auto u = static_cast<std::uint32_t>(cp);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
+  std::size_t len = 1;
+  const int cp = base::decodeUtf8(s, i, len);
+  i += len;
+  return cp;
 }
 
 bool isSpaceRune(int cp) {
@@ -193,7 +144,7 @@ std::string cleanFavoriteName(std::string_view raw) {
       space = false;
       if (++chars == kFavoriteNameChars) break;
     }
-    appendRune(out, cp);
+    base::appendUtf8(out, static_cast<char32_t>(cp));
     ++chars;
   }
   return trimSpaces(std::move(out));

@@ -321,7 +321,7 @@ void Game::drawPauseOverlay(platform::Canvas& screen) {
   // A plain fill dims as cheaply as a cached image would, and never goes stale on a resize.
   screen.fillRect(0, 0, static_cast<float>(screen.width()), static_cast<float>(screen.height()), Color{0, 0, 0, 100});
   const std::array<const char*, 3> lines =
-      touchMode ? std::array<const char*, 3>{"PAUSED", "Tap Play to resume", "Touch a swimlet to inspect it"}
+      in.usingTouch() ? std::array<const char*, 3>{"PAUSED", "Tap Play to resume", "Touch a swimlet to inspect it"}
                 : std::array<const char*, 3>{"PAUSED", "Press P to resume", "Hover over swimlets to inspect"};
   const double size = worldText();
   const int lh = lineHeight(size);
@@ -339,7 +339,7 @@ void Game::drawPauseOverlay(platform::Canvas& screen) {
 }
 
 UiView Game::uiView() const {
-  return UiView{world.pond.worldWidth, world.pond.worldHeight, worldViewCenter(), worldText(), touchMode};
+  return UiView{world.pond.worldWidth, world.pond.worldHeight, worldViewCenter(), worldText(), in.usingTouch()};
 }
 
 }  // namespace game

@@ -102,7 +102,8 @@ class Game final : public platform::App {
   World world;
   // The kept swimlets ("favorites.json"), added to every new world.
   FavoritesStore favorites;
-  // The pointer and the key tests (physical and virtual keys).
+  // The pointer, the key tests (physical and virtual keys) and whether touch is in use
+  // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
   // The algae layer (repainted a little each frame), the viewers' food grid, and the
   // creatures' batched drawing.
@@ -156,7 +157,6 @@ class Game final : public platform::App {
   int outsideHeight = 0;
   bool sizedOnce = false;
   std::array<bool, 2> panelsWere{false, false};
-  bool touchMode = false;
 
   // Timing (the governor reads these).
   PerfMonitor perf;

@@ -23,7 +23,7 @@ std::pair<int, int> Game::layout(int outsideWidth, int outsideHeight_) {
   const auto [w, h] = fitMinimum(outsideWidth, outsideHeight_);
   if (w != world.pond.worldWidth || h != world.pond.worldHeight) resizeWorld(w, h);
   if (screenK() != k0) dropBubbleImages();
-  if (!sizedOnce && screenK() > 1 && touchMode) sidePanel.panelHidden = true;
+  if (!sizedOnce && screenK() > 1 && in.usingTouch()) sidePanel.panelHidden = true;
   sizedOnce = true;
   return {w, h};
 }
@@ -59,13 +59,13 @@ int Game::editorRight() const { return base::roundHalfAway(kDesignerPanelWidth *
 int Game::boardRight() const { return base::roundHalfAway(kBoardPanelWidth * board.slide()); }
 
 int Game::worldViewWidth() const {
-  return sidePanel.panelHidden ? world.pond.worldWidth : world.pond.worldWidth - toScreen(kSidePanelWidth);
+  return sidePanel.shown() ? world.pond.worldWidth - toScreen(kSidePanelWidth) : world.pond.worldWidth;
 }
 
 int Game::worldViewCenter() const {
   const int left = toScreen(std::max(editorRight(), boardRight()));
-  if (sidePanel.panelHidden) return (left + world.pond.worldWidth) / 2;
-  return (left + world.pond.worldWidth - toScreen(kSidePanelWidth)) / 2;
+  if (sidePanel.shown()) return (left + world.pond.worldWidth - toScreen(kSidePanelWidth)) / 2;
+  return (left + world.pond.worldWidth) / 2;
 }
 
 bool Game::inWorldView(int x, int y) const {
@@ -78,7 +78,7 @@ void Game::onePanelIfNarrow() {
   const auto was = panelsWere;
   const std::array<bool, 2> now{board.isOpen(), sidePanel.isOpen()};
   panelsWere = now;
-  if (now[0] && now[1] && uiW() - 520 < (touchMode ? 500 : 300)) {
+  if (now[0] && now[1] && uiW() - 520 < (in.usingTouch() ? 500 : 300)) {
     if (was[0]) board.hide();
     else sidePanel.panelHidden = true;
   }

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
+#include <stop_token>
 #include <thread>
 
 #include "base/log.h"
@@ -21,12 +23,12 @@ namespace {
 
 constexpr const char* kVersion = ROZIROZU_VERSION;
 
-// Interrupt and terminate are taken by one waiting thread: the first asks the game to end in
-// order, a second one ends the process at once.
+// Interrupt and terminate are taken by one waiting thread: the first calls `first` (which asks
+// the game, or the sign-in, to end in order), a second one ends the process at once.
 class SignalWatcher {
  public:
-  explicit SignalWatcher(Game& game)
-      : thread_([&game](std::stop_token stop) {
+  explicit SignalWatcher(std::function<void()> first)
+      : thread_([first = std::move(first)](std::stop_token stop) {
           sigset_t set;
           sigemptyset(&set);
           sigaddset(&set, SIGINT);
@@ -36,8 +38,7 @@ class SignalWatcher {
           while (!stop.stop_requested()) {
             if (sigtimedwait(&set, nullptr, &poll) < 0) continue;
             if (++seen == 1) {
-              base::logLine("Shutting down...");
-              game.quitRequested.store(true);
+              first();
             } else {
               base::logLine("Forced exit");
               std::fflush(stdout);
@@ -86,7 +87,14 @@ int runProgram(int argc, char** argv) {
   if (!sw.youtubeLogin && sw.goLive && !sw.stream) base::fatal("-go-live only works together with -stream");
   base::setDebugMode(sw.debug);
   if (sw.youtubeLogin) {
-    if (auto st = runYoutubeLogin(); !st) base::fatal("YouTube sign-in: " + st.error().message);
+    // The signals are blocked in every thread, so the sign-in can be ended only through them.
+    std::stop_source cancel;
+    base::Status st;
+    {
+      SignalWatcher watcher([&cancel] { cancel.request_stop(); });
+      st = runYoutubeLogin(cancel.get_token());
+    }
+    if (!st) base::fatal("YouTube sign-in: " + st.error().message);
     return 0;
   }
 
@@ -133,7 +141,10 @@ int runProgram(int argc, char** argv) {
 
   base::Status loopResult;
   {
-    SignalWatcher watcher(game);
+    SignalWatcher watcher([&game] {
+      base::logLine("Shutting down...");
+      game.quitRequested.store(true);
+    });
     loopResult = platform::runGame(game, window);
     game.shutdown();
   }

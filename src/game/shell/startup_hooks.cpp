@@ -6,7 +6,11 @@
 
 namespace game {
 
-base::Status runYoutubeLogin() { return chat::youtubeLogin(); }
+base::Status runYoutubeLogin(std::stop_token stop) {
+  chat::LoginRunOptions opts;
+  opts.stop = std::move(stop);
+  return chat::youtubeLogin(opts);
+}
 std::vector<platform::PixelsRGBA> windowIcons() { return platform::loadWindowIcons(); }
 void enableAutoMode(Game& game) {
   if (auto lead = game.world.predators.lead()) lead->autoMode = true;

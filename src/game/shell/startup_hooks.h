@@ -1,6 +1,7 @@
 #pragma once
 // Start-up steps that belong to subsystems still to come. Each is a hook that does nothing yet
 // (or reports that the feature is not available), replaced when its subsystem arrives.
+#include <stop_token>
 #include <vector>
 
 #include "base/result.h"
@@ -10,8 +11,8 @@ namespace game {
 
 class Game;
 
-// The -youtube-login run.
-base::Status runYoutubeLogin();
+// The -youtube-login run; `stop` ends it at once, storing nothing.
+base::Status runYoutubeLogin(std::stop_token stop);
 // The window icons, smallest first.
 std::vector<platform::PixelsRGBA> windowIcons();
 // -auto: nature's rescue and the first predator on auto.

@@ -91,7 +91,7 @@ base::Result<SaveData> saveFromJson(const base::Json& j) {
   }
   if (!counted) save.numRozirozu = static_cast<int>(save.rozirozu.size()) + save.beyondSlots;
   if (const base::Json* islands = r.child("islands")) {
-    auto read = islandsFromJson(*islands);
+    auto read = islandsFromJson(*islands, save.worldWidth, save.worldHeight);
     if (!read) return base::makeError("save: " + read.error().message);
     save.islands = std::move(*read);
   }
@@ -136,12 +136,9 @@ PlacedSave placeSave(World& world, SaveData save, const std::function<void(int s
     is.X += shift.dx;
     is.Y += shift.dy;
   }
-  world.islands.loadIslands(pond, std::move(save.islands));
-  if (moved) {
-    // Islands that ended up wholly outside the world go, as in a resize.
-    world.islands.shiftWorld(0, 0, W, H);
-    world.islands.rebuildIslandMask(pond);
-  }
+  // At most 64 islands were read, so the field takes them; those that ended up wholly outside
+  // the world are left out, as in a resize.
+  if (base::Status st = world.islands.loadIslands(pond, std::move(save.islands)); !st.ok()) world.islands.clearIslands(pond);
   world.predators.forgetCreatureTargets();
   return placed;
 }

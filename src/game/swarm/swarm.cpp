@@ -8,6 +8,7 @@
 #include <fmt/printf.h>
 
 #include "base/angles.h"
+#include "base/mathutil.h"
 
 namespace game {
 
@@ -185,12 +186,10 @@ bool applyBoidBehavior(Swimlet& s, std::span<const SwimletPtr> slots, int worldW
 
   alignLegsToHeading(s);
 
-  s.x += s.boidVX;
-  s.y += s.boidVY;
-  if (s.x < 0) s.x += worldWidth;
-  else if (s.x >= worldWidth) s.x -= worldWidth;
-  if (s.y < 0) s.y += worldHeight;
-  else if (s.y >= worldHeight) s.y -= worldHeight;
+  // Wrapped into [0, W) x [0, H) by a non-negative modulo, so that an anchor far outside the
+  // world (read from a file) lands inside too.
+  if (worldWidth > 0) s.x = base::posModF(s.x + s.boidVX, worldWidth);
+  if (worldHeight > 0) s.y = base::posModF(s.y + s.boidVY, worldHeight);
   s.positionCells();
   return fleeing || flocking;
 }

@@ -42,8 +42,10 @@ TEST(KeyringSignIn, RefreshTokenLandsInTheCredentialStoreOnly) {
   chat::SecretServiceStore store;
   ASSERT_TRUE(store.remove().ok());
   fakes::HttpAnswer stray, signedIn;
+  std::string opened;
   chat::LoginRunOptions opts;
   opts.openBrowser = [&](const std::string& address) -> base::Status {
+    opened = address;
     stray = fakes::httpGet(fakes::queryParam(address, "redirect_uri") + "?state=not-ours&code=x");
     signedIn = fakes::visitSignIn(address);
     return {};
@@ -55,7 +57,10 @@ TEST(KeyringSignIn, RefreshTokenLandsInTheCredentialStoreOnly) {
 
   EXPECT_EQ(printed,
             "Opening your browser to sign in to YouTube...\n"
-            "Signed in. Rozirozu can now post to your stream's chat (with -stream).\n");
+            "Open this address in your browser to sign in:\n" +
+                opened +
+                "\n"
+                "Signed in. Rozirozu can now post to your stream's chat (with -stream).\n");
   EXPECT_EQ(stray.status, 400);
   EXPECT_EQ(stray.body, "Unexpected sign-in reply.\n");
   EXPECT_EQ(signedIn.status, 200);

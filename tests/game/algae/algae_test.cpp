@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "base/random.h"
@@ -73,6 +74,26 @@ TEST(Algae, GrowthNeedsThreeToNineGrowingNeighbours) {
     const bool spread = readMap(p, 100, 100) == 2;
     EXPECT_EQ(spread, neighbours == 3) << neighbours;
   }
+}
+
+// plantsAround checks its point: squares reaching past an edge are clipped, squares wholly
+// outside the world and points or radii at the ends of the int range count nothing rather than
+// reading outside the table.
+TEST(Algae, PlantsAroundClipsToTheWorldAndChecksItsPoint) {
+  Pond p;
+  EXPECT_EQ(plantsAround(p, 100, 100, 3), 0);  // no table built yet
+  for (auto [x, y] : {std::pair{0, 0}, {2, 1}, {639, 479}, {100, 100}}) p.worldMap.set(x, y, 1);
+  p.worldMap.set(101, 100, 2);  // settled: not counted
+  buildPlantSums(p);
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int x, y, r, want;
+  } cases[] = {
+      {100, 100, 3, 1}, {0, 0, 2, 2},     {-2, -1, 2, 1},   {641, 481, 2, 1}, {-100, 5, 3, 0},
+      {700, 5, 3, 0},   {5, 5000, 3, 0},  {0, 0, kMax, 4},  {kMin, kMax, 3, 0}, {kMax, kMin, kMax, 0},
+      {320, 240, -1, 0}, {kMin, kMin, kMax, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plantsAround(p, c.x, c.y, c.r), c.want) << c.x << "," << c.y << " r " << c.r;
 }
 
 TEST(Algae, GrowthPassMatchesThePlainRuleAndNeverTouchesLand) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "base/random.h"
 #include "game/creatures/breeding.h"
@@ -267,6 +268,40 @@ TEST(Spreading, OverlappingBodiesArePushedApartGently) {
   spreadRozirozu(r);
   EXPECT_EQ(s1->x, 100);
   EXPECT_EQ(s2->x, 101);
+}
+
+// A body whose centre or size is not a finite number (never read from a file, but a fault
+// elsewhere could make one) takes no part: it is not bucketed or pushed, and the others are
+// pushed exactly as without it.
+TEST(Spreading, BodiesThatAreNotFiniteNumbersTakeNoPart) {
+  auto pondWith = [](bool odd) {
+    Pond p;
+    place(p, makeSwimlet({{0, makeCell(kEye, 20, 20)}}, 200, 200));
+    place(p, makeSwimlet({{0, makeCell(kEye, 20, 20)}}, 205, 200));
+    if (odd) {
+      auto nanCentre = makeSwimlet({{0, makeCell(kEye, 20, 20)}}, 203, 200);
+      nanCentre->cx = std::numeric_limits<double>::quiet_NaN();
+      place(p, nanCentre);
+      auto infSize = makeSwimlet({{0, makeCell(kEye, 20, 20)}}, 202, 201);
+      infSize->cells()[0].size = std::numeric_limits<double>::infinity();
+      place(p, infSize);
+      auto farOff = makeSwimlet({{0, makeCell(kEye, 20, 20)}}, 201, 199);
+      farOff->cy = -std::numeric_limits<double>::infinity();
+      place(p, farOff);
+    }
+    base::sharedRng().seed(25);
+    spreadRozirozu(p);
+    return p;
+  };
+  const Pond plain = pondWith(false), odd = pondWith(true);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(odd.rozirozu[i]->x, plain.rozirozu[i]->x) << i;
+    EXPECT_EQ(odd.rozirozu[i]->y, plain.rozirozu[i]->y) << i;
+  }
+  EXPECT_NE(plain.rozirozu[0]->x, 200);  // they did push each other
+  EXPECT_EQ(odd.rozirozu[2]->x, 203);
+  EXPECT_EQ(odd.rozirozu[3]->x, 202);
+  EXPECT_EQ(odd.rozirozu[4]->y, 199);
 }
 
 TEST(Survival, ScoreFollowsFullness) {

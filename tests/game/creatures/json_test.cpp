@@ -5,7 +5,9 @@
 
 #include "base/json.h"
 #include "base/random.h"
+#include "game/sim/world.h"
 #include "game/creatures/swimlet.h"
+#include "game/world/pond.h"
 #include "helpers.h"
 
 namespace game {
@@ -156,6 +158,27 @@ TEST(SwimletJson, BadInputFailsTheWholeReadAndChangesNothing) {
       R"({"size": 4})",
       R"({"max_size": 10, "cell_type": true})",
       R"([1, 2])",
+      // Numbers beyond anything the game makes (cells grow to 20, legs reach 8, eyes see 70).
+      R"({"max_size": 1e200})",
+      R"({"max_size": 10, "size": 1e200})",
+      R"({"max_size": 100.5})",
+      R"({"max_size": 0.05})",
+      R"({"max_size": 10, "size": -1})",
+      R"({"max_size": 10, "leg_length": 101})",
+      R"({"max_size": 10, "leg_length": -0.5})",
+      R"({"max_size": 10, "leg_angle": 3601})",
+      R"({"max_size": 10, "leg_angle": -1e300})",
+      R"({"max_size": 10, "leg_arc": 1e9})",
+      R"({"max_size": 10, "leg_frequency": -1})",
+      R"({"max_size": 10, "eye_range": 1001})",
+      R"({"max_size": 10, "x": 1000001})",
+      R"({"max_size": 10, "y": -1e7})",
+      R"({"max_size": 10, "mouth_size": 101})",
+      R"({"max_size": 10, "mouth_size": -1})",
+      R"({"max_size": 10, "breeder_count": 281})",
+      R"({"max_size": 10, "breeder_countdown": -1})",
+      R"({"max_size": 10, "breeder_countdown": 18446744073709551615})",
+      R"({"max_size": 10, "eye_color_b": -9223372036854775808})",
   };
   const auto before = namedRandom();
   const std::string beforeText = toJson(*before).dump();
@@ -183,11 +206,31 @@ TEST(SwimletJson, BadInputFailsTheWholeReadAndChangesNothing) {
       R"({"separation": "high"})",
       R"({"has_cohesion": "yes"})",
       R"("swimlet")",
+      R"({"x": 1e200})",
+      R"({"y": -1000001})",
+      R"({"angle": 3600.5})",
+      R"({"leg_phase": -1})",
+      R"({"leg_phase": 1e5})",
+      R"({"lineage": -1})",
+      R"({"generation": 2147483647})",  // a child's generation is one more
+      R"({"age": 2000000001})",
+      R"({"children": -5})",
   };
   for (const char* bad : badSwimlets) {
     Swimlet s = *before;
     EXPECT_FALSE(fromJson(s, *base::parseJson(bad)).ok()) << bad;
     EXPECT_EQ(toJson(s).dump(), beforeText) << bad;
+  }
+  // Names beyond 1000 bytes.
+  for (const char* key : {"name", "card_name", "own_name", "family_name", "science_name", "voice"}) {
+    base::Json j = base::Json::object();
+    j[key] = std::string(1000, 'a');
+    Swimlet s = *before;
+    EXPECT_TRUE(fromJson(s, j).ok()) << key;
+    j[key] = std::string(1001, 'a');
+    s = *before;
+    EXPECT_FALSE(fromJson(s, j).ok()) << key;
+    EXPECT_EQ(toJson(s).dump(), beforeText) << key;
   }
   // Numbers that are not finite can only come from a value built in code, never from text.
   base::Json nan = *base::parseJson(good);
@@ -198,6 +241,70 @@ TEST(SwimletJson, BadInputFailsTheWholeReadAndChangesNothing) {
   inf["y"] = std::numeric_limits<double>::infinity();
   Swimlet s;
   EXPECT_FALSE(fromJson(s, inf).ok());
+}
+
+// The limits themselves are accepted, and a refusal names the place, the limits and the value.
+TEST(SwimletJson, LimitsAreAcceptedAndARefusalSaysWhereAndWhy) {
+  const char* atLimits[] = {
+      R"({"max_size": 100, "size": 100, "leg_length": 100, "leg_arc": 100, "leg_frequency": 100,
+          "leg_angle": -3600, "eye_range": 1000, "x": -1000000, "y": 1000000, "mouth_size": 100,
+          "breeder_count": 280, "breeder_countdown": 280})",
+      R"({"max_size": 0.1, "size": 0, "leg_length": 0, "leg_arc": 0, "leg_frequency": 0, "leg_angle": 3600,
+          "eye_range": 0, "mouth_size": 0, "breeder_count": 0, "breeder_countdown": 0})",
+  };
+  for (const char* text : atLimits) {
+    Cell c;
+    const auto st = fromJson(c, *base::parseJson(text));
+    EXPECT_TRUE(st.ok()) << st.message();
+  }
+  Swimlet s;
+  const auto ok = fromJson(s, *base::parseJson(R"({"x": 1e6, "y": -1e6, "angle": 3600, "leg_phase": 10000,
+      "lineage": 2000000000, "generation": 2000000000, "age": 2000000000, "children": 2000000000})"));
+  EXPECT_TRUE(ok.ok()) << ok.message();
+
+  const auto huge = *base::parseJson(
+      R"({"cells": {"129": {"max_size": 10}, "130": {"max_size": 10, "size": 1e200}}, "is_alive": true})");
+  const auto st = fromJson(s, huge);
+  ASSERT_FALSE(st.ok());
+  EXPECT_EQ(st.message(), R"(swimlet: cells["130"]: cell: "size" must be between 0 and 100, found 1e+200)");
+  const auto key = fromJson(s, *base::parseJson(R"({"cells": {"1\n2": {"max_size": 10}}})"));
+  EXPECT_EQ(key.message(), R"(swimlet: cell key "1\n2" is not an integer)");
+}
+
+// The largest creature a file may hold (every slot filled, every cell at the limits) in a
+// pond with others: the push-apart and the life step keep every position a finite number.
+TEST(SwimletJson, ThePondStepsWithTheLargestCreatureAFileMayHold) {
+  base::Json cells = base::Json::object();
+  for (int slot = 0; slot < kGridSlots; ++slot) {
+    base::Json c = *base::parseJson(R"({"max_size": 100, "size": 100, "leg_length": 100, "eye_range": 1000,
+        "cell_type": 2, "leg_angle": 45, "breeder_count": 280, "breeder_countdown": 280, "breeder_type": 4})");
+    c["cell_type"] = 1 + slot % 5;
+    cells[std::to_string(slot)] = c;
+  }
+  base::Json big = base::Json::object();
+  big["cells"] = cells;
+  big["is_alive"] = true;
+  big["x"] = 1e6;
+  big["y"] = -1e6;
+  Pond pond;
+  for (int i = 0; i < 6; ++i) {
+    auto s = newSwimlet();
+    ASSERT_TRUE(fromJson(*s, big).ok());
+    if (i % 2) s->createRandomSwimlet(100 * i, 80 * i, 0, base::sharedRng());
+    s->positionCells();
+    pond.rozirozu[i] = s;
+  }
+  pond.numRozirozu = 6;
+  base::sharedRng().seed(11);
+  for (int step = 0; step < 20; ++step) {
+    stepPond(pond);
+    for (int i = 0; i < pond.numRozirozu; ++i) {
+      const Swimlet& s = *pond.rozirozu[i];
+      ASSERT_TRUE(std::isfinite(s.x) && std::isfinite(s.y)) << "step " << step << " body " << i;
+      ASSERT_TRUE(std::isfinite(s.cx) && std::isfinite(s.cy)) << "step " << step << " body " << i;
+      for (const Cell& c : s.cells()) ASSERT_TRUE(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.size));
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // clearing for a new world, the HEALTH figures, and drawing offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -137,7 +139,7 @@ TEST_F(EffectsTest, SlurpedCellFliesToTheMouthAndFades) {
   while (far.Update()) ++ticks;
   EXPECT_EQ(ticks, 40);
   far.lifetime = 35;
-  EXPECT_EQ(far.drawColor(), platform::fromPremultiplied(200, 10, 20, 127));
+  EXPECT_EQ(far.drawColor(), (platform::Color{200, 10, 20, 127}));  // full colour, premultiplied
 }
 
 TEST_F(EffectsTest, SwarmSparkFadesOverItsLife) {
@@ -152,7 +154,7 @@ TEST_F(EffectsTest, SwarmSparkFadesOverItsLife) {
   p.maxLife = 15;
   ASSERT_TRUE(p.Update());
   EXPECT_EQ(p.alpha(), 238);  // 255 x 14 / 15
-  EXPECT_EQ(p.drawColor(), platform::fromPremultiplied(100, 200, 255, 238));
+  EXPECT_EQ(p.drawColor(), (platform::Color{100, 200, 255, 238}));
   int alive = 1;
   while (p.Update()) ++alive;
   EXPECT_EQ(alive, 14);  // removed after its 15th update
@@ -295,6 +297,51 @@ TEST_F(EffectsTest, DrawsSlurpsAndSparksOffscreen) {
   EXPECT_EQ(spark.g, 200);
   EXPECT_EQ(spark.b, 255);
   EXPECT_EQ(at(52, 52), (platform::Color{0, 0, 0, 255}));
+}
+
+TEST_F(EffectsTest, FadingParticlesKeepTheirColourOnThePond) {
+  auto g = platform::Graphics::createOffscreen();
+  ASSERT_TRUE(g) << g.error().message;
+  const bool premultiplied = (*g)->blendsPremultiplied();
+  auto img = (*g)->newImage(32, 16);
+  ASSERT_TRUE(img);
+  platform::Canvas canvas(**g, *img);
+  const platform::Color pond{0, 0, 64, 255};
+  canvas.clear(pond);
+
+  Effects fx;
+  base::Rng rng(2);
+  fx.addBoidParticle(8, 8, rng);
+  BoidParticle& spark = *fx.boidParticles.back();
+  spark.size = 4;
+  spark.maxLife = 20;
+  spark.lifetime = 10;  // alpha 127
+  fx.slurpedCells.push_back(fx.slurpedCellPool.Get({200, 10, 20, 255}, 24, 8, 1000, 8, 6, rng));
+  SlurpedCell& slurp = *fx.slurpedCells.back();
+  slurp.maxLife = 40;
+  slurp.lifetime = 35;  // alpha 127
+  fx.draw(canvas);
+  auto px = (*g)->readPixels(*img);
+  ASSERT_TRUE(px);
+
+  struct Probe {
+    const char* what;
+    int x, y;
+    platform::Color colour;  // the particle's full colour at alpha 127
+  };
+  const Probe probes[] = {{"spark", 8, 8, {100, 200, 255, 127}}, {"slurped cell", 24, 8, {200, 10, 20, 127}}};
+  for (const Probe& p : probes) {
+    const std::uint8_t* got = &(*px)[(static_cast<std::size_t>(p.y) * 32 + p.x) * 4];
+    const double keep = 1 - p.colour.a / 255.0;
+    const std::array<int, 3> src{p.colour.r, p.colour.g, p.colour.b}, dst{pond.r, pond.g, pond.b};
+    for (int k = 0; k < 3; ++k) {
+      // Premultiplied: the full colour over the dimmed pond. Straight alpha where the renderer
+      // cannot: the colour fades into the pond. Never the grey of a colour capped at its alpha.
+      const double want = premultiplied ? std::min(255.0, src[k] + dst[k] * keep)
+                                        : src[k] * (p.colour.a / 255.0) + dst[k] * keep;
+      EXPECT_NEAR(got[k], want, 2) << p.what << " channel " << k << (premultiplied ? " (premultiplied)" : " (straight)");
+    }
+  }
 }
 
 }  // namespace

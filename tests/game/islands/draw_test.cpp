@@ -58,7 +58,7 @@ TEST_F(IslandDraw, MudInsideTheShapeNothingFarOutsideAndCleanEdges) {
   base::Rng g(21);
   IslandPtr made = newIsland(g, 320, 240);
   Island is = *made;
-  f.loadIslands(pond, {is});
+  ASSERT_TRUE(f.loadIslands(pond, {is}).ok());
   const Island& shown = *f.islands()[0];
   const Shot s = shoot(f, pond);
   EXPECT_EQ(f.layerRedraws(), 1);
@@ -127,7 +127,8 @@ TEST_F(IslandDraw, DroppingIslandMovesIntoTheLayerOnce) {
 TEST_F(IslandDraw, OverlappingIslandsMergeWithoutARimAcross) {
   Pond pond = pondOf();
   IslandField f;
-  f.loadIslands(pond, {*island(200, 200, 40), *island(250, 200, 40)});
+  const std::vector<Island> pair = {*island(200, 200, 40), *island(250, 200, 40)};
+  ASSERT_TRUE(f.loadIslands(pond, pair).ok());
   const Shot s = shoot(f, pond);
   // Along the line between the centres, the overlap is land colour, not rim.
   for (int x = 215; x <= 235; ++x) {
@@ -139,7 +140,7 @@ TEST_F(IslandDraw, OverlappingIslandsMergeWithoutARimAcross) {
 TEST_F(IslandDraw, ANewLayerAfterAResizeIsRedrawn) {
   Pond pond = pondOf();
   IslandField f;
-  f.loadIslands(pond, {*island(320, 240, 40)});
+  ASSERT_TRUE(f.loadIslands(pond, {*island(320, 240, 40)}).ok());
   EXPECT_TRUE(isMud(shoot(f, pond).at(320, 240)));
   // One pixel wider: the islands do not move, but the layer is made again.
   setPondSize(pond, 641, 480);
@@ -152,7 +153,7 @@ TEST_F(IslandDraw, ANewLayerAfterAResizeIsRedrawn) {
 TEST_F(IslandDraw, MinimapShowsSettledIslands) {
   Pond pond = pondOf();
   IslandField f;
-  f.loadIslands(pond, {*island(320, 240, 60)});
+  ASSERT_TRUE(f.loadIslands(pond, {*island(320, 240, 60)}).ok());
   auto img = graphics->newImage(180, 120);
   ASSERT_TRUE(img);
   platform::Canvas c(*graphics, *img);

@@ -226,7 +226,7 @@ TEST(LandMask, MarksEveryPixelOfTheOutlineAndNothingElse) {
   base::Rng g(99);
   std::vector<Island> wobbly;
   for (int i = 0; i < 4; ++i) wobbly.push_back(*newIsland(g, 150 + 170 * i, 100 + 90 * i));
-  f.loadIslands(pond, wobbly);
+  ASSERT_TRUE(f.loadIslands(pond, wobbly).ok());
   for (int y = 0; y < 500; ++y)
     for (int x = 0; x < 700; ++x) {
       bool want = false;
@@ -437,13 +437,26 @@ TEST(IslandJson, ReadsStrictly) {
       {R"({"x":1,"y":2,"r":30,"seed":1e30})", false},
       {R"({"x":1,"y":2,"r":30,"sinks":1})", false},
       {"[1,2]", false},
+      // Beyond anything the game makes: a centre far outside every world, a life below 0 or
+      // beyond a million steps (the game gives at most 14399 and counts down to 0).
+      {R"({"x":-1000000,"y":1000000,"r":30,"life":1000000})", true},
+      {R"({"x":1e200,"y":2,"r":30})", false},
+      {R"({"x":1,"y":-1000001,"r":30})", false},
+      {R"({"x":1,"y":2,"r":30,"life":-1})", false},
+      {R"({"x":1,"y":2,"r":30,"life":1000001})", false},
+      {R"({"x":1,"y":2,"r":30,"life":-9223372036854775808})", false},
+      {R"({"x":1,"y":2,"r":30,"seed":9223372036854775808})", false},
   };
+  Island sentinel = *island(7, 7, 77);
+  sentinel.Life = 12;
+  sentinel.Seed = 99;
+  const std::string before = toJson(sentinel).dump();
   for (const auto& c : cases) {
-    Island out = *island(7, 7, 77);
+    Island out = sentinel;
     const auto st = fromJson(out, base::Json::parse(c.text));
     EXPECT_EQ(st.ok(), c.ok) << c.text << " " << st.message();
     if (!c.ok) {
-      EXPECT_EQ(out.X, 7) << c.text;
+      EXPECT_EQ(toJson(out).dump(), before) << c.text;
     }
   }
   // Factors that are not finite or beyond the range of any real shape.
@@ -463,16 +476,48 @@ TEST(IslandJson, ReadsStrictly) {
 TEST(IslandJson, ListOfAtMostSixtyFour) {
   base::Json list = base::Json::array();
   for (int i = 0; i < 64; ++i) list.push_back(base::Json::parse(R"({"x":1,"y":2,"r":30})"));
-  auto ok = islandsFromJson(list);
+  auto ok = islandsFromJson(list, 640, 480);
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok->size(), 64u);
   list.push_back(list[0]);
-  EXPECT_FALSE(islandsFromJson(list).ok());
+  EXPECT_FALSE(islandsFromJson(list, 640, 480).ok());
   list.erase(64);
   list[3]["r"] = 5;
-  auto bad = islandsFromJson(list);
+  auto bad = islandsFromJson(list, 640, 480);
   ASSERT_FALSE(bad.ok());
   EXPECT_NE(bad.error().message.find("islands[3]"), std::string::npos);
+  EXPECT_NE(bad.error().message.find(R"("r" must be between 20 and 100, found 5)"), std::string::npos)
+      << bad.error().message;
+}
+
+// Islands read from a file follow the rules of a resize: those wholly outside the world (1.4 R
+// beyond an edge) are dropped. Loading applies the same rules as reading.
+TEST(IslandJson, IslandsWhollyOutsideTheWorldAreDroppedWhenRead) {
+  const auto list = base::Json::parse(R"([
+      {"x": -41, "y": 100, "r": 30}, {"x": -43, "y": 100, "r": 30},
+      {"x": 100, "y": 522, "r": 30}, {"x": 100, "y": 521, "r": 30},
+      {"x": 1e6, "y": -1e6, "r": 30}, {"x": 681, "y": 100, "r": 30}])");
+  auto read = islandsFromJson(list, 640, 480);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  ASSERT_EQ(read->size(), 3u);
+  EXPECT_EQ((*read)[0].X, -41);
+  EXPECT_EQ((*read)[1].Y, 521);
+  EXPECT_EQ((*read)[2].X, 681);
+
+  Pond pond = pondOf();
+  IslandField f;
+  std::vector<Island> loaded = {*island(320, 240, 30), *island(-43, 100, 30)};
+  ASSERT_TRUE(f.loadIslands(pond, loaded).ok());
+  ASSERT_EQ(f.count(), 1);
+  EXPECT_EQ(f.islands()[0]->X, 320);
+
+  // The limit of 64 is the reader's: a longer list is refused and nothing changes.
+  std::vector<Island> many(65, *island(320, 240, 30));
+  EXPECT_FALSE(f.loadIslands(pond, many).ok());
+  EXPECT_EQ(f.count(), 1);
+  many.pop_back();
+  EXPECT_TRUE(f.loadIslands(pond, many).ok());
+  EXPECT_EQ(f.count(), 64);
 }
 
 TEST(Loading, IslandsAreSettledAndTheirShoresGrown) {
@@ -483,7 +528,7 @@ TEST(Loading, IslandsAreSettledAndTheirShoresGrown) {
   Island a = *island(320, 240, 30);
   a.drop = 3;
   a.sinking = 9;
-  f.loadIslands(pond, {a});
+  ASSERT_TRUE(f.loadIslands(pond, {a}).ok());
   ASSERT_EQ(f.count(), 1);
   EXPECT_EQ(f.islands()[0]->drop, 24);
   EXPECT_EQ(f.islands()[0]->sinking, 0);

@@ -68,19 +68,26 @@ TEST(Governor, CutIsJudgedAndUndoneWhenItDidNotHelp) {
 }
 
 TEST(Governor, CutNeverGoesBelowTheFloorNorRaisesAPlayersLowerCapacity) {
-  {
-    GovernorFixture f(25);
-    f.setLoad(6);
-    for (int i = 0; i < 4; ++i) f.check();
-    EXPECT_EQ(f.pond.carryingCapacity, 20);
-    EXPECT_EQ(f.living(), 20);
-  }
-  {
-    GovernorFixture f(25);
-    f.pond.carryingCapacity = 10;
-    f.setLoad(6);
-    for (int i = 0; i < 4; ++i) f.check();
-    EXPECT_EQ(f.pond.carryingCapacity, 10);
+  struct Case {
+    const char* what;
+    int living, capacity;
+    double load, fps;  // creature load and frames per second during four checks
+    int wantCapacity, wantLiving;
+  };
+  const Case cases[] = {
+      {"creature cut of 50 stops at the floor", 25, 150, 6, 60, 20, 20},
+      {"player's capacity of 10 stays; the cut stops at the floor", 25, 10, 6, 60, 10, 20},
+      {"a capacity above the floor is cut to the floor", 100, 30, 2.5, 60, 20, 20},
+      {"graphics trial cut with a player's capacity of 10", 45, 10, 0.5, 30, 10, 20},
+  };
+  for (const Case& c : cases) {
+    GovernorFixture f(c.living);
+    f.pond.carryingCapacity = c.capacity;
+    f.setLoad(c.load);
+    for (int i = 0; i < 4; ++i) f.check(c.fps);
+    EXPECT_EQ(f.pond.carryingCapacity, c.wantCapacity) << c.what;
+    EXPECT_EQ(f.living(), c.wantLiving) << c.what;
+    EXPECT_GT(f.perf.cutCheckAt, 0) << c.what << ": the cut is judged later";
   }
 }
 

@@ -21,8 +21,7 @@ class ShellDrawTest : public GameTest {
     auto made = platform::Graphics::createOffscreen();
     ASSERT_TRUE(made.ok()) << made.error().message;
     gfx = std::move(*made);
-    g->layout(1280, 800);
-    g->sidePanel.panelHidden = true;  // centre on the whole pond
+    g->layout(1280, 800);  // no panel drawn: everything centres on the whole pond
     auto img = gfx->newImage(1280, 800);
     ASSERT_TRUE(img.ok());
     screenImg = *img;

@@ -6,6 +6,7 @@
 #include "base/random.h"
 #include "game/creatures/breeding.h"
 #include "game/shell/game.h"
+#include "game/ui/settings.h"
 #include "game_fixture.h"
 
 using namespace std::chrono_literals;
@@ -172,6 +173,50 @@ TEST_F(GameTest, LayoutFollowsTheWindowAndMovesThePondWithIt) {
   g->textSize = 5;
   EXPECT_LE(g->uiScale(), 1280.0 / 720);
   EXPECT_GE(g->uiScale(), 1);
+}
+
+TEST_F(GameTest, WhileNoPanelIsDrawnThePondViewIsTheWholeWindow) {
+  g->layout(1280, 800);
+  ASSERT_FALSE(g->sidePanel.shown());
+  for (int hPresses = 0; hPresses < 2; ++hPresses) {  // H flips panelHidden; nothing is drawn either way
+    EXPECT_EQ(g->worldViewWidth(), 1280) << hPresses;
+    EXPECT_EQ(g->worldViewCenter(), 640) << hPresses;
+    EXPECT_EQ(g->uiView().centerX, 640) << hPresses;
+    for (const int x : {0, 640, 1069, 1070, 1200, 1279}) EXPECT_TRUE(g->inWorldView(x, 400)) << x;
+    EXPECT_FALSE(g->inWorldView(1280, 400));
+    press(Key::H, true);
+    tick();
+    press(Key::H, false);
+    tick();
+  }
+}
+
+TEST_F(GameTest, TouchModeFollowsTheInput) {
+  g->layout(1280, 800);
+  EXPECT_FALSE(g->uiView().touch);
+  pending.push_back([](platform::InputState& in) { in.touchDown(1, 300, 300); });
+  tick();
+  EXPECT_TRUE(g->in.usingTouch());
+  EXPECT_TRUE(g->uiView().touch);
+  pending.push_back([](platform::InputState& in) { in.touchUp(1); });
+  tick(2);
+  EXPECT_TRUE(g->uiView().touch);  // until the mouse moves
+  mouse(10, 10);
+  tick();
+  EXPECT_FALSE(g->uiView().touch);
+}
+
+TEST_F(GameTest, HowToIsMarkedSeenOnlyWhenItShowed) {
+  // The about pages cannot show the how-to page yet: nothing is saved, so the page still
+  // opens on a later start once it exists.
+  g->showHowToIfNew();
+  EXPECT_FALSE(game::loadSettings().seenHowTo.has_value());
+  // A text size saved meanwhile leaves the flag absent too.
+  g->changeTextSize(+1);
+  g->showHowToIfNew();
+  const auto s = game::loadSettings();
+  EXPECT_EQ(s.textSize, 2);
+  EXPECT_FALSE(s.seenHowTo.has_value());
 }
 
 TEST_F(GameTest, TextSizeStepsStopAtTheEndsAndAreSaved) {

@@ -35,7 +35,7 @@ class SaveTest : public GameTest {
       is->R = 30;
       islands.push_back(*is);
     }
-    source.islands.loadIslands(source.pond, islands);
+    EXPECT_TRUE(source.islands.loadIslands(source.pond, islands).ok());
     return base::toIndentedJson(toJson(takeSave(source, run, "2025-03-01T14:05:09+01:00")));
   }
   // What a failed load must leave alone.

@@ -28,7 +28,7 @@ void busyWorld(World& w, int width = 1280, int height = 800) {
     is->R = 40;
     islands.push_back(*is);
   }
-  w.islands.loadIslands(w.pond, islands);
+  ASSERT_TRUE(w.islands.loadIslands(w.pond, islands).ok());
   w.islands.removeIslandAt(600, 300);
 }
 
@@ -200,7 +200,7 @@ TEST(PlaceSave, ASaveOfAnotherSizeMovesAsAResizeWould) {
       is->R = 25;
       islands.push_back(*is);
     }
-    saved.islands.loadIslands(saved.pond, islands);
+    ASSERT_TRUE(saved.islands.loadIslands(saved.pond, islands).ok());
     auto read = readSave(text(takeSave(saved, "k", "t")));
     ASSERT_TRUE(read.ok());
 

@@ -206,6 +206,27 @@ TEST(SwarmStep, MovesWrappedAcrossTheEdgeAndTurnsLegs) {
   EXPECT_NEAR(s->cellAt(160)->legAngle, 330, 1e-9);
 }
 
+// The move wraps with a non-negative modulo, as the legs' push and the push-apart do: an anchor
+// far outside the world (a creature read from a file) lands inside in one step.
+TEST(SwarmStep, AnchorsFarOutsideTheWorldWrapIn) {
+  struct Case {
+    double x, y, vx, vy, wantX, wantY;
+  } cases[] = {
+      {639, 1, 1.5, -1.5, 0.5, 479.5},
+      {5000.25, -2000.5, 1.5, -1.5, 521.75, 398},
+      {-1000, 100000, 1.5, -1.5, 281.5, 158.5},
+      {1e6, -1e6, 0, 2, 1e6 - 1562 * 640, -1e6 + 2 + 2084 * 480},
+  };
+  for (const auto& c : cases) {
+    Pond pond;
+    auto s = swarmerAt(pond, c.x, c.y, c.vx, c.vy);
+    std::vector<Flockmate> scratch;
+    applyBoidBehavior(*s, slotsOf(pond), 640, 480, nullptr, scratch);
+    EXPECT_NEAR(s->x, c.wantX, 1e-9) << c.x;
+    EXPECT_NEAR(s->y, c.wantY, 1e-9) << c.y;
+  }
+}
+
 TEST(SwarmStep, LoneSwarmerSettlesAfter90StepsAndSaysSoOnce) {
   base::Rng rng(3);
   Pond pond;

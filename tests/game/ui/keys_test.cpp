@@ -12,8 +12,7 @@ class KeysTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    g->layout(1280, 800);
-    g->sidePanel.panelHidden = true;
+    g->layout(1280, 800);  // the panels as they start: none drawn
     g->speedLevel = 0;
   }
   // Holds a key for n ticks, then releases it for one.
@@ -101,6 +100,19 @@ TEST_F(KeysTest, ClickAddsASwimletAndRightClickDropsFood) {
   button(MouseButton::Right, false);
   tick();
   EXPECT_EQ(g->world.pond.foodSprouts.size(), sprouts + 1);
+}
+
+TEST_F(KeysTest, ClicksReachTheRightEdgeOfThePond) {
+  // No side panel is drawn, so the strip it will cover takes clicks like the rest of the pond.
+  for (const int x : {1075, 1270}) {
+    const int before = game::livingCount(g->world.pond);
+    mouse(x, 400);
+    button(MouseButton::Left, true);
+    tick();
+    button(MouseButton::Left, false);
+    tick();
+    EXPECT_EQ(game::livingCount(g->world.pond), before + 1) << x;
+  }
 }
 
 TEST_F(KeysTest, PaintModeAddsEveryTickAndFoodTwentyPixelsApart) {

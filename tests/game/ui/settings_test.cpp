@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "fakes/temp_dir.h"
 #include "base/log.h"
 #include "game/ui/settings.h"
@@ -40,4 +43,45 @@ TEST(Settings, MalformedFileIsLoggedAndReplacedByTheNextSave) {
 
   ASSERT_TRUE(game::saveSettingsTo(p, 2, std::nullopt).ok());
   EXPECT_EQ(game::loadSettingsFrom(p).textSize, 2);
+}
+
+// One row per file text: what is read (a fault ends the read and keeps what came before it),
+// whether the fault is logged, and that what is read writes back and reads again the same.
+TEST(Settings, ReadsEveryTextSafely) {
+  using game::Settings;
+  struct Case {
+    const char* text;
+    Settings want;
+    bool logged;
+  } cases[] = {
+      {R"({"text_size": 3})", {3, std::nullopt}, false},
+      {R"({"text_size": 9})", {5, std::nullopt}, false},  // clamped into the table
+      {R"({"text_size": -2})", {0, std::nullopt}, false},
+      {R"({"text_size": 9223372036854775807})", {5, std::nullopt}, false},
+      {R"({"text_size": -9223372036854775808})", {0, std::nullopt}, false},  // the smallest integer
+      {R"({"text_size": 18446744073709551615})", {5, std::nullopt}, false},
+      {R"({"text_size": null, "seen_how_to": false})", {std::nullopt, false}, false},
+      {R"({"other": [1, 2], "text_size": 1})", {1, std::nullopt}, false},
+      {R"({"text_size": 2.5})", {}, true},                // not an integer
+      {R"({"text_size": 1e300})", {}, true},
+      {R"({"seen_how_to": true, "text_size": "big"})", {std::nullopt, true}, true},
+      {R"({"text_size": 2, "seen_how_to": 1})", {2, std::nullopt}, true},
+      {R"([1])", {}, true},
+      {"not json", {}, true},
+      {"", {}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> logged;
+    base::setLogSink([&](std::string_view l) { logged.emplace_back(l); });
+    const Settings got = game::settingsFromText(c.text, "test.json");
+    base::setLogSink({});
+    EXPECT_EQ(got, c.want) << c.text;
+    ASSERT_EQ(logged.size(), c.logged ? 1u : 0u) << c.text;
+    if (c.logged) {
+      EXPECT_NE(logged[0].find("Settings: test.json: "), std::string::npos) << logged[0];
+      EXPECT_NE(logged[0].find("(using defaults)"), std::string::npos) << logged[0];
+    }
+    const std::string back = base::toIndentedJson(game::toJson(got));
+    EXPECT_EQ(game::settingsFromText(back, "back.json"), got) << c.text << " -> " << back;
+  }
 }

@@ -1,0 +1,18 @@
+#pragma once
+// Plain-text helpers shared by the libraries: trimming, and making text that came from outside
+// (a service's answer, a viewer's name, another program's output) safe to put in a log line.
+#include <string>
+#include <string_view>
+
+namespace base {
+
+// The text without the white space (space, tab, line breaks, vertical tab, form feed) around it.
+std::string trimSpace(std::string_view s);
+
+// The text with every control character escaped, so that it stays on one line and cannot steer
+// a terminal: line feed, carriage return and tab as \n, \r and \t; other C0 controls, DEL and
+// bytes that are not part of valid UTF-8 as \xHH; the C1 controls (U+0080 to U+009F) as \u00HH.
+// Printable text, UTF-8 included, is kept as it is.
+std::string escapeControl(std::string_view s);
+
+}  // namespace base

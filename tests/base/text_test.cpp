@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "base/url.h"
+
+namespace {
+
+TEST(Text, TrimSpace) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {" \t\r\n\v\f", ""}, {"  a b  ", "a b"}, {"\tk1 \n", "k1"}, {"x", "x"},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(base::trimSpace(in), want) << in;
+}
+
+TEST(Text, EscapeControlKeepsOneLineAndPrintableText) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain text, 100% fine", "plain text, 100% fine"},
+      // A line break would start a forged log line; a terminal escape would steer the terminal.
+      {"Bad key.\n2026/01/01 10:00:00 Chat: forged", "Bad key.\\n2026/01/01 10:00:00 Chat: forged"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1b[2Jcleared", "\\x1b[2Jcleared"},
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+      {"del\x7f", "del\\x7f"},
+      // The C1 controls written in UTF-8 (U+009B is a terminal's one-byte CSI).
+      {"\xc2\x9b" "31m", "\\u009b31m"},
+      {"\xc2\x85", "\\u0085"},
+      // Text beyond ASCII stays as it is.
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"},
+      {"\xc2\xa0", "\xc2\xa0"},
+      // Bytes that are not UTF-8: alone, cut short, overlong, a surrogate.
+      {"\xff", "\\xff"},
+      {"ab\xe2\x82", "ab\\xe2\\x82"},
+      {"\xc0\x8a", "\\xc0\\x8a"},
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+      {"", ""},
+  };
+  for (const auto& [in, want] : cases) EXPECT_EQ(base::escapeControl(in), want) << want;
+}
+
+TEST(Url, PartsAsWritten) {
+  struct Case {
+    std::string url;
+    bool ok;
+    std::string scheme, user, password, host, port, path, query, fragment;
+  };
+  const Case cases[] = {
+      {"rtmp://a.rtmp.youtube.com/live2/abcd-1234", true, "rtmp", "", "", "a.rtmp.youtube.com", "", "/live2/abcd-1234",
+       "", ""},
+      {"rtmps://bob:hunter2@ingest.example:443/app/stream?token=xyz&sig=q9#frag", true, "rtmps", "bob", "hunter2",
+       "ingest.example", "443", "/app/stream", "token=xyz&sig=q9", "frag"},
+      {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42s", true, "https", "", "", "www.youtube.com", "", "/watch",
+       "v=dQw4w9WgXcQ&t=42s", ""},
+      {"https://youtu.be", true, "https", "", "", "youtu.be", "", "/", "", ""},
+      {"http://127.0.0.1:8080/a/../b%2Fc", true, "http", "", "", "127.0.0.1", "8080", "/a/../b%2Fc", "", ""},
+      {"youtu.be/dQw4w9WgXcQ", false},  // no scheme
+      {"not a url at all", false},
+      {"https://", false},
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    const auto p = base::parseUrl(c.url);
+    ASSERT_EQ(p.has_value(), c.ok) << c.url;
+    if (!p) continue;
+    EXPECT_EQ(p->scheme, c.scheme) << c.url;
+    EXPECT_EQ(p->user, c.user) << c.url;
+    EXPECT_EQ(p->password, c.password) << c.url;
+    EXPECT_EQ(p->host, c.host) << c.url;
+    EXPECT_EQ(p->port, c.port) << c.url;
+    EXPECT_EQ(p->path, c.path) << c.url;
+    EXPECT_EQ(p->query, c.query) << c.url;
+    EXPECT_EQ(p->fragment, c.fragment) << c.url;
+  }
+}
+
+}  // namespace

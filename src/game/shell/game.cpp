@@ -33,6 +33,7 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
   auto id = base::newUUID();
   if (!id) return id.error();
   g->runID = *id;
+  if (base::Status st = g->narration.seedFromSystem(); !st) return st.error();
   g->wireSubsystems();
   g->buildShortcuts();
   g->speedLevel = 4;
@@ -51,6 +52,9 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
 }
 
 void Game::wireSubsystems() {
+  narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
+  narration.hooks.visiblePond = [this] { return visiblePond(); };
+  narration.hooks.chatReading = [this] { return chatReading(); };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };

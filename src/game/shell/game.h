@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
+#include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
@@ -78,12 +79,17 @@ class Game final : public platform::App {
   bool inWorldView(int x, int y) const;
   void onePanelIfNarrow();
   double worldText() const;
+  // The visible part of the pond in world pixels: right of the designer and leaderboard
+  // panels, left of the side panel.
+  PondView visiblePond() const;
 
   // --- shutdown ---
   void shutdown();
 
   // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
   World world;
+  // Families and names, the chatter and its bubbles, the name labels.
+  Narration narration;
   // The pointer, the key tests (physical and virtual keys) and whether touch is in use
   // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
@@ -106,8 +112,6 @@ class Game final : public platform::App {
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
   void pointerActions();
-  bool chatterHidden = false;
-  bool namesHidden = false;
   bool paintMode = false;
 
   // Creature-slot statistics of this run.
@@ -165,13 +169,13 @@ class Game final : public platform::App {
     PredatorRoster::preloadSprites();
     if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
-  void resetChatter() {}
+  void resetChatter() { narration.resetChatter(); }
   void resetKeepAlive() {}
   void resetMilestones() {}
   void resetAlarms() {}
   void seedFavorites(int /*ox*/, int /*oy*/) {}
   void saveFavoritesIfDirty() {}
-  void startRun() {}
+  void startRun() { narration.startRun(); }
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
   void setPopulationMilestone() {}
   // Each update tick.
@@ -191,7 +195,7 @@ class Game final : public platform::App {
   }
   bool dropIslandAt(int x, int y) { return world.islands.dropIsland(world.pond, world.predators.predators(), x, y); }
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
-  void noteIslandDrop(int /*x*/, int /*y*/) {}
+  void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
   bool scrollDragging() const { return false; }
   void saveGameByKey() {}
   void loadGameByKey() {}
@@ -200,14 +204,15 @@ class Game final : public platform::App {
   void startSwarmByKey();
   void touchWorld() {}
   // Each update tick while running.
-  void stepChatter() {}
+  void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() {}
   void updateCards() {}
-  void checkMilestones() {}
+  // Family sizes (and the family events) now; milestones, highlights and cards join here.
+  void checkMilestones() { narration.checkFamilies(); }
   void checkAlarms() {}
   // Each drawn frame.
-  void drawSwimletNames(platform::Canvas& /*screen*/) {}
-  void drawChatter(platform::Canvas& /*screen*/) {}
+  void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
+  void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& /*screen*/) {}
@@ -217,7 +222,7 @@ class Game final : public platform::App {
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
   void drawKeepAlive(platform::Canvas& /*screen*/) {}
   void drawTouch(platform::Canvas& /*screen*/) {}
-  void dropBubbleImages() {}
+  void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
   bool chatReading() const { return false; }

@@ -58,6 +58,7 @@ void Game::wireSubsystems() {
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+  favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
 }
 
 void Game::startSwarmByKey() {
@@ -89,7 +90,7 @@ void Game::init() {
   world.predators.resetPredators(world.pond);
   startRun();
   addHighlight(1, fmt::sprintf("A new run begins with %d swimlets", initRozirozu));
-  setPopulationMilestone();
+  setPopulationMilestone(initRozirozu);
   base::debugf("init: Initialization complete");
 }
 

@@ -386,13 +386,14 @@ TEST(ChatReader, TheServicesTextIsEscapedBeforeItIsLogged) {
 TEST(ChatReader, StoppingCutsAHangingRequestShort) {
   fakes::FakeYouTube yt;
   yt.addChat(kChat);
-  yt.setPollDelayMs(1200);
+  yt.setPollDelayMs(6000);
   chat::Client client(kKey, kChat, yt.baseURL());
   Reading r(client);
   std::this_thread::sleep_for(300ms);
   const auto t0 = std::chrono::steady_clock::now();
   r.stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 1s);
+  // Waiting for the answer would take more than five seconds more.
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 3s);
   EXPECT_EQ(client.LiveChatID(), "");
 }
 

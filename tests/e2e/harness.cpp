@@ -228,7 +228,8 @@ std::string GameProcess::xdotool(const std::string& args) const {
 std::string GameProcess::windowId(std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const std::string id = xdotool("search --pid " + std::to_string(pid_) + " --name Rozirozu");
+    // Only a mapped window: the renderer may replace the first, still hidden, window with a new one.
+    const std::string id = xdotool("search --onlyvisible --pid " + std::to_string(pid_) + " --name Rozirozu");
     if (!id.empty()) return id.substr(0, id.find('\n'));
     if (std::chrono::steady_clock::now() >= end || !running()) return {};
     std::this_thread::sleep_for(100ms);

@@ -7,19 +7,30 @@ namespace base {
 namespace {
 
 std::string escapeForFiles(std::string text) {
+  // Most text has nothing to escape: look for the bytes that may need it before copying.
+  std::size_t i = text.find_first_of("<>&\xE2");
+  if (i == std::string::npos) return text;
   std::string out;
-  out.reserve(text.size() + 16);
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  out.reserve(text.size() + 64);
+  std::size_t from = 0;
+  for (; i != std::string::npos; i = text.find_first_of("<>&\xE2", i + 1)) {
     const char c = text[i];
-    if (c == '<') out += "\\u003c";
-    else if (c == '>') out += "\\u003e";
-    else if (c == '&') out += "\\u0026";
-    else if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-             (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-      out += text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else out += c;
+    const char* esc = nullptr;
+    std::size_t len = 1;
+    if (c == '<') esc = "\\u003c";
+    else if (c == '>') esc = "\\u003e";
+    else if (c == '&') esc = "\\u0026";
+    else if (i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+      esc = text[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      len = 3;
+    }
+    if (!esc) continue;
+    out.append(text, from, i - from);
+    out += esc;
+    from = i + len;
+    i += len - 1;
   }
+  out.append(text, from, std::string::npos);
   return out;
 }
 
@@ -44,10 +55,14 @@ Result<OrderedJson> parseOrderedJson(std::string_view text) {
 }
 
 std::string toIndentedJson(const OrderedJson& value) {
-  return escapeForFiles(value.dump(2, ' ', false, OrderedJson::error_handler_t::replace)) + "\n";
+  std::string text = escapeForFiles(value.dump(2, ' ', false, OrderedJson::error_handler_t::replace));
+  text += '\n';
+  return text;
 }
 std::string toIndentedJson(const Json& value) {
-  return escapeForFiles(value.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
+  std::string text = escapeForFiles(value.dump(2, ' ', false, Json::error_handler_t::replace));
+  text += '\n';
+  return text;
 }
 
 ObjectReader::ObjectReader(const Json& value, std::string what) : value_(value), what_(std::move(what)) {

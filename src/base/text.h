@@ -1,6 +1,7 @@
 #pragma once
 // Plain-text helpers shared by the libraries: trimming, and making text that came from outside
 // (a service's answer, a viewer's name, another program's output) safe to put in a log line.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,13 @@ namespace base {
 
 // The text without the white space (space, tab, line breaks, vertical tab, form feed) around it.
 std::string trimSpace(std::string_view s);
+// The same, as a view into s.
+std::string_view trimSpaceView(std::string_view s);
+
+// The longest start of s that is at most maxBytes long and does not end inside a UTF-8
+// character: when the byte just after the limit continues a character (10xxxxxx), the cut steps
+// back over the continuation bytes to where that character starts. s itself when it fits.
+std::string_view cutAtCharBoundary(std::string_view s, std::size_t maxBytes);
 
 // The text with every control character escaped, so that it stays on one line and cannot steer
 // a terminal: line feed, carriage return and tab as \n, \r and \t; other C0 controls, DEL and

@@ -1,6 +1,7 @@
 #include "base/value_text.h"
 
 #include <cstdint>
+#include <ctime>
 #include <fmt/format.h>
 
 #include "base/text.h"
@@ -77,6 +78,18 @@ std::string durationText(std::chrono::nanoseconds d) {
     if (hours > 0) out = std::to_string(hours) + "h" + out;
   }
   return sign + out;
+}
+
+std::string localTimestamp(std::chrono::system_clock::time_point t) {
+  const std::time_t secs = std::chrono::system_clock::to_time_t(t);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", &tm);
+  const long off = tm.tm_gmtoff;
+  if (off == 0) return std::string(when) + "Z";
+  const long a = off < 0 ? -off : off;
+  return fmt::format("{}{}{:02}:{:02}", when, off < 0 ? '-' : '+', a / 3600, (a / 60) % 60);
 }
 
 }  // namespace base

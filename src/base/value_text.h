@@ -14,5 +14,8 @@ inline const char* boolText(bool b) { return b ? "true" : "false"; }
 inline std::string errorText(const Status& s) { return s.message(); }
 std::string quoted(std::string_view s);
 std::string durationText(std::chrono::nanoseconds d);
+// Local time in RFC 3339 form with seconds and the zone offset: "2025-03-01T14:05:09+01:00"
+// ("Z" for UTC).
+std::string localTimestamp(std::chrono::system_clock::time_point t);
 
 }  // namespace base

@@ -11,13 +11,7 @@ namespace chat {
 using namespace std::chrono_literals;
 
 std::string cutPostText(std::string_view text) {
-  if (text.size() > kMaxPostBytes) {
-    std::size_t cut = kMaxPostBytes;
-    // Step back over continuation bytes to the start of the character that would be split.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut);
-  }
-  return base::trimSpace(text);
+  return base::trimSpace(base::cutAtCharBoundary(text, kMaxPostBytes));
 }
 
 Poster::Poster(OAuthConfig oauth, std::string refreshToken, std::string baseURL, base::Clock* clock)

@@ -75,11 +75,16 @@ void addSecret(std::vector<std::string>& out, std::string s) {
 
 std::vector<std::string> secretsOf(const Config& cfg) {
   std::vector<std::string> out;
+  // Longest first, so that a secret inside another is never masked before the one around it.
+  const auto longestFirst = [&out] {
+    std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return out;
+  };
   addSecret(out, cfg.StreamKey);
   const auto url = base::parseUrl(cfg.StreamURL);
   if (!url) {
     addSecret(out, cfg.StreamURL);
-    return out;
+    return longestFirst();
   }
   // Query: the whole of it and every value.
   addSecret(out, url->query);
@@ -99,8 +104,7 @@ std::vector<std::string> secretsOf(const Config& cfg) {
   std::string path = url->path;
   while (!path.empty() && path.back() == '/') path.pop_back();
   if (std::size_t slash = path.rfind('/'); slash != std::string::npos) addSecret(out, path.substr(slash + 1));
-  std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  return out;
+  return longestFirst();
 }
 
 std::string maskSecrets(std::string line, const std::vector<std::string>& secrets) {

@@ -151,3 +151,27 @@ TEST(Angles, WrapDiffAndTurn) {
   EXPECT_DOUBLE_EQ(base::turnToward(350, 10, 30), 10);
   EXPECT_DOUBLE_EQ(base::turnToward(0, 180, 30), 30);
 }
+
+#include "base/text.h"
+
+TEST(TextCut, CutsFallOnCharacterBoundaries) {
+  // "a" then a 2-, 3- and 4-byte character: é (C3 A9), € (E2 82 AC), 𝄞 (F0 9D 84 9E).
+  const std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E";
+  struct Case {
+    std::size_t limit;
+    std::size_t kept;
+  };
+  // Every limit from inside each character: the cut steps back to where it starts.
+  for (const Case c : {Case{0, 0}, Case{1, 1}, Case{2, 1}, Case{3, 3}, Case{4, 3}, Case{5, 3}, Case{6, 6}, Case{7, 6},
+                       Case{8, 6}, Case{9, 6}, Case{10, 10}, Case{11, 10}}) {
+    EXPECT_EQ(base::cutAtCharBoundary(s, c.limit), s.substr(0, c.kept)) << c.limit;
+  }
+  // A 5,000-byte name of 3-byte characters (and one stray ASCII byte first) cut to 64 bytes.
+  std::string name = "x";
+  while (name.size() < 5000) name += "\xE2\x82\xAC";
+  const std::string_view cut = base::cutAtCharBoundary(name, 64);
+  EXPECT_EQ(cut.size(), 64u);  // 1 + 21 x 3
+  EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80);
+  // Bytes that are all continuation bytes have no boundary to keep.
+  EXPECT_EQ(base::cutAtCharBoundary(std::string(100, '\x80'), 10), "");
+}

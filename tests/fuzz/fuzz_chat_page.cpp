@@ -1,7 +1,7 @@
 // The live chat reader's page answer (liveChat/messages) on any text. Properties: the same
 // text gives the same answer twice; a page read waits 2 to 30 seconds and accounts for every
-// item (a text message or a skipped other type); what is read, written back as the service
-// would send it, reads again the same.
+// item (a text message, a skipped other type, or a malformed item noted on one line); what is
+// read, written back as the service would send it, reads again the same.
 #include <chrono>
 
 #include "base/json.h"
@@ -56,18 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           page.error().message);
     return 0;
   }
-  check(samePage(*page, *again) && page->skippedOtherTypes == again->skippedOtherTypes, "the same page twice");
+  check(samePage(*page, *again) && page->skippedOtherTypes == again->skippedOtherTypes &&
+            page->malformed == again->malformed,
+        "the same page twice");
   using namespace std::chrono_literals;
   check(page->wait >= 2s && page->wait <= 30s, "the wait is 2 to 30 seconds");
   auto doc = base::parseJson(body);
   std::size_t items = 0;
   if (doc.ok() && doc->is_object())
     if (auto it = doc->find("items"); it != doc->end() && it->is_array()) items = it->size();
-  check(page->messages.size() + page->skippedOtherTypes == items, "every item is a message or skipped");
+  check(page->messages.size() + page->skippedOtherTypes + page->malformed.size() == items,
+        "every item is a message, another type or malformed");
+  for (const std::string& line : page->malformed)
+    check(line.find('\n') == std::string::npos && line.find('\r') == std::string::npos, "a malformed item's note is one line",
+          line);
 
   const std::string written = write(*page);
   const auto back = chat::pageFromAnswer(written);
-  check(back.ok() && samePage(*back, *page) && back->skippedOtherTypes == 0, "what is written reads again the same",
+  check(back.ok() && samePage(*back, *page) && back->skippedOtherTypes == 0 && back->malformed.empty(),
+        "what is written reads again the same",
         written);
   return 0;
 }

@@ -6,6 +6,7 @@
 // URL or in a line that quotes it.
 #include <map>
 
+#include "base/env.h"
 #include "fuzz_check.h"
 #include "stream/config.h"
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::map<std::string, std::string, std::less<>> env;
   for (const char* name : {"YOUTUBE_STREAM_KEY", "STREAM_URL", "STREAM_ENCODER", "STREAM_RESOLUTION"})
     env[name] = std::string(fuzz::firstLine(rest));
-  const stream::EnvLookup lookup = [&](std::string_view name) {
+  const base::EnvLookup lookup = [&](std::string_view name) {
     auto it = env.find(name);
     return it == env.end() ? std::string() : it->second;
   };

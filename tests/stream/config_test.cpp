@@ -110,6 +110,9 @@ TEST(StreamConfig, SecretsOfTheUrlAreMasked) {
        "rtmp://ingest.example/live/****#**** refused"},
       // An address that does not parse is masked whole.
       {"", "rtmp://ingest example/live/k3y", "rtmp://ingest example/live/k3y: Invalid argument", "****: Invalid argument"},
+      // A key that leaves the address unparsable: the whole address goes first, then the key.
+      {"k3y\x1a", "rtmp://ingest.example/live2/k3y\x1a", "rtmp://ingest.example/live2/k3y\x1a refused; key k3y\x1a",
+       "**** refused; key ****"},
   };
   for (const auto& c : cases) {
     stream::Config cfg;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/log.h"
 #include "base/random.h"
 #include "game/world/draws.h"
 
@@ -222,6 +223,20 @@ void plantInitialSeeds(Pond& p) {
   const auto [ox, oy] = centredBoxCorner(p);
   for (int y : {240, 120, 360})
     for (int x : {160, 320, 480}) plantASeed(p, ox + x, oy + y);
+}
+
+int growInitialAlgae(Pond& p, base::Rng& rng) {
+  base::debugf("init: Planting initial seeds");
+  plantInitialSeeds(p);
+  const int level = 1 + rng.random(3);
+  const int cycles = kFoodCycles[static_cast<std::size_t>(level - 1)];
+  base::debugf("init: Food level set to %d (%d growth cycles)\n", level, cycles);
+  base::debugf("init: Growing initial plants");
+  for (int i = 0; i < cycles; ++i) {
+    if (i % 5 == 0) base::debugf("init: Growth cycle %d/%d\n", i, cycles);
+    growPlants(p);
+  }
+  return level;
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #pragma once
 // Algae growth and food: seeds, growth passes, food patches.
+#include <array>
+
+#include "base/random.h"
 #include "game/world/pond.h"
 
 namespace game {
@@ -35,5 +38,11 @@ double foodShare(const Pond& p);
 
 // The nine seeds of a new run, in the centred box.
 void plantInitialSeeds(Pond& p);
+
+// Growth passes of a new run by food level 1, 2 and 3.
+inline constexpr std::array<int, 3> kFoodCycles = {5, 25, 50};
+// The algae of a new run (and of a loaded world): the nine seeds, a food level 1 + random(3)
+// drawn from rng, and that level's growth passes. Gives the food level.
+int growInitialAlgae(Pond& p, base::Rng& rng);
 
 }  // namespace game

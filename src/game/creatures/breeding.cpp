@@ -19,12 +19,12 @@ int freeRozirozuSlot(Pond& p) {
   return -1;
 }
 
-namespace {
-
 void foundLineage(Pond& p, const SwimletPtr& s) {
   if (p.hooks.startLineage) p.hooks.startLineage(s);
   else s->generation = 1;
 }
+
+namespace {
 
 void joinLineage(Pond& p, const SwimletPtr& child, const SwimletPtr& a, const SwimletPtr& b) {
   if (p.hooks.inheritLineage) {

@@ -18,6 +18,10 @@ SwimletPtr addSwimletAt(Pond& p, double x, double y);
 // (ox, oy); nothing when no slot is free.
 SwimletPtr addSwimletCentered(Pond& p, int ox, int oy);
 
+// Makes a creature the founder of a new family through the pond's startLineage hook; without
+// the hook it is simply generation 1.
+void foundLineage(Pond& p, const SwimletPtr& s);
+
 // The breeding pass of one simulation step.
 void breedRozirozu(Pond& p);
 // Makes `child` the child of a and b (crossing their ringed cells) and reduces both parents.

@@ -75,8 +75,7 @@ double feedSwimlet(Pond& p, Swimlet& s) {
   return food;
 }
 
-double lookCell(const Pond& p, const Cell& c) {
-  base::Rng& rng = base::sharedRng();
+double lookCell(const Pond& p, const Cell& c, base::Rng& rng) {
   // When no algae lies anywhere within reach, no probe can succeed: draw the same numbers
   // without the trigonometry.
   if (!p.worldMap.mayHaveAlgaeInDisc(c.x, c.y, std::abs(c.eyeRange))) {

@@ -17,7 +17,9 @@ double feedCell(Pond& p, const Cell& c);
 // test.
 double swimletHunts(const Pond& p, Swimlet& s);
 // What one eye sees: the angle of a probe that found algae, or kNoHeading after 50 tries.
-double lookCell(const Pond& p, const Cell& c);
+// The probes draw from rng (the simulation's own generator unless another is given, as the
+// narration does so that looking never moves the simulation's sequence).
+double lookCell(const Pond& p, const Cell& c, base::Rng& rng = base::sharedRng());
 
 // Ageing, growth, metabolism, starvation, leg turning and pushing, breeder growth; then the
 // cells are laid out again. Nothing for a dead creature.

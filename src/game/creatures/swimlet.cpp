@@ -194,7 +194,7 @@ base::Status fromJson(Swimlet& out, const base::Json& j) {
   r.doubleField("leg_phase", s.legPhase, 0, kMaxLegPhase);
   r.boolField("has_boiding", s.hasBoiding);
   r.boolField("can_breed", s.canBreed);
-  r.intField("lineage", s.lineage, 0, kMaxFileCount).intField("generation", s.generation, 0, kMaxFileCount);
+  r.intField("lineage", s.lineage, 0, kMaxLineage).intField("generation", s.generation, 0, kMaxGeneration);
   r.stringField("name", s.name, kMaxNameBytes).stringField("card_name", s.cardName, kMaxNameBytes);
   r.intField("age", s.age, 0, kMaxFileCount).intField("children", s.children, 0, kMaxFileCount);
   r.stringField("own_name", s.ownName, kMaxNameBytes).stringField("family_name", s.familyName, kMaxNameBytes);

@@ -18,6 +18,10 @@ namespace game {
 constexpr int kGridRows = 14;
 constexpr int kGridCols = 20;
 constexpr int kGridSlots = kGridRows * kGridCols;  // slot = row * 20 + column
+// The largest lineage and generation numbers a creature may carry (and a file may hold), far
+// below the int limit so that counting up from any readable value cannot overflow.
+constexpr int kMaxLineage = 2'000'000'000;
+constexpr int kMaxGeneration = 2'000'000'000;
 // The eight ringed cells in the middle of the grid, in the order they are made and inherited.
 inline constexpr std::array<int, 8> kRingedSlots = {149, 150, 151, 152, 129, 130, 131, 132};
 
@@ -100,15 +104,16 @@ inline SwimletPtr newSwimlet() { return std::make_shared<Swimlet>(); }
 // What a creature read from a file may hold besides its cells (see cell.h for those and for
 // positions and angles). The game's counters start at 0 and count up by one: the limit keeps
 // every later step of theirs inside an int. legPhase is kept below 1000 by drawing.
-inline constexpr int kMaxFileCount = 2'000'000'000;  // "lineage", "generation", "age", "children"
+inline constexpr int kMaxFileCount = 2'000'000'000;  // "age", "children"
 inline constexpr double kMaxLegPhase = 10000;        // "leg_phase", from 0
 inline constexpr std::size_t kMaxNameBytes = 1000;   // every name and the voice
 
 base::OrderedJson toJson(const Swimlet& s);
-// Reads a creature strictly (see the cell reader): wrong types, numbers outside the limits,
-// over-long names or a bad cell fail the read and leave `out` unchanged. Cells keyed outside
-// 0..279 are dropped, a key that is not a decimal integer fails the read. Errors name the
-// place: `swimlet: cells["130"]: cell: "size" must be between 0 and 100, found 1e+200`.
+// Reads a creature strictly (see the cell reader): wrong types, numbers outside the limits
+// (a lineage or a generation outside 0..kMaxLineage / 0..kMaxGeneration), over-long names or a
+// bad cell fail the read and leave `out` unchanged. Cells keyed outside 0..279 are dropped, a
+// key that is not a decimal integer fails the read. Errors name the place:
+// `swimlet: cells["130"]: cell: "size" must be between 0 and 100, found 1e+200`.
 base::Status fromJson(Swimlet& out, const base::Json& j);
 
 }  // namespace game

@@ -2,12 +2,20 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
+
 #include <fmt/format.h>
 
 #include "base/log.h"
@@ -176,10 +184,60 @@ void migrateOldData(const fs::path& oldDir, const fs::path& newDir) {
   }
 }
 
+namespace {
+
+// "<name>.<pid>-<n>.tmp": a temporary name no other writer, in this process or another, uses.
+fs::path uniqueTemporary(const fs::path& path) {
+  static std::atomic<unsigned long> counter{0};
+  return fs::path(fmt::format("{}.{}-{}.tmp", path.string(), static_cast<long>(::getpid()), ++counter));
+}
+
+// The writer's process id when `name` is a temporary file of ours for `base` ("<base>.<pid>-<n>.tmp").
+std::optional<long> temporaryOwner(const std::string& name, const std::string& base) {
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+    return std::nullopt;
+  if (!name.ends_with(".tmp")) return std::nullopt;
+  const std::string_view mid(name.data() + base.size() + 1, name.size() - base.size() - 1 - 4);
+  const auto dash = mid.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == mid.size()) return std::nullopt;
+  long pid = 0;
+  unsigned long n = 0;
+  auto [p1, e1] = std::from_chars(mid.data(), mid.data() + dash, pid);
+  auto [p2, e2] = std::from_chars(mid.data() + dash + 1, mid.data() + mid.size(), n);
+  if (e1 != std::errc() || p1 != mid.data() + dash || e2 != std::errc() || p2 != mid.data() + mid.size() || pid <= 0)
+    return std::nullopt;
+  return pid;
+}
+
+// Removes the temporary files of path (and of its backup) whose writer no longer runs.
+void removeStaleTemporaries(const fs::path& path) {
+  const fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  const std::string name = path.filename().string();
+  const std::string bakName = name + ".bak";
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    auto owner = temporaryOwner(entry, name);
+    if (!owner) owner = temporaryOwner(entry, bakName);
+    if (!owner || *owner == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(*owner), 0) == 0 || errno != ESRCH) continue;
+    ::unlink(it->path().c_str());
+  }
+}
+
+}  // namespace
+
 base::Status writeFileAtomically(const fs::path& path, const std::string& text) {
-  const fs::path tmp = path.string() + ".tmp";
+  removeStaleTemporaries(path);
   const fs::path bak = path.string() + ".bak";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fs::path tmp;
+  int fd = -1;
+  // A name left by an earlier process that had this process id is passed over.
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmp = uniqueTemporary(path);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return base::makeError(fmt::format("open {}: {}", tmp.string(), errnoText(errno)));
   bool ok = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
   int err = errno;
@@ -195,8 +253,7 @@ base::Status writeFileAtomically(const fs::path& path, const std::string& text) 
   // (or, where links are not possible, a copy) replaces the old backup.
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
-    const fs::path bakTmp = bak.string() + ".tmp";
-    ::unlink(bakTmp.c_str());
+    const fs::path bakTmp = uniqueTemporary(bak);
     bool linked = ::link(path.c_str(), bakTmp.c_str()) == 0;
     if (!linked) linked = copyFile(path, bakTmp).ok();
     if (!linked || ::rename(bakTmp.c_str(), bak.c_str()) != 0) {
@@ -205,6 +262,9 @@ base::Status writeFileAtomically(const fs::path& path, const std::string& text) 
       ::unlink(tmp.c_str());
       return base::makeError(fmt::format("keep backup {}: {}", bak.string(), errnoText(err)));
     }
+    // When another writer has just made the same backup, both names are links to one file and
+    // the rename leaves the temporary name in place.
+    ::unlink(bakTmp.c_str());
   } else if (errno != ENOENT) {
     err = errno;
     ::unlink(tmp.c_str());
@@ -217,6 +277,69 @@ base::Status writeFileAtomically(const fs::path& path, const std::string& text) 
   }
   syncDirectory(path.parent_path());
   return {};
+}
+
+base::Result<std::optional<std::string>> readDataFile(const fs::path& path, std::size_t maxBytes) {
+  // Non-blocking, so that opening a FIFO never waits for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return base::makeError(fmt::format("open {}: {}", path.string(), errnoText(errno)));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return base::makeError(fmt::format("{} is not a regular file", path.string()));
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return base::makeError(
+        fmt::format("{} is too large ({} bytes, at most {})", path.string(), static_cast<long long>(st.st_size), maxBytes));
+  }
+  std::string text;
+  text.resize(static_cast<std::size_t>(st.st_size));
+  std::size_t got = 0;
+  int failure = 0;
+  for (;;) {
+    // The file may have grown since fstat: read on, one byte past the limit at most.
+    if (got == text.size()) {
+      if (text.size() > maxBytes) break;
+      text.resize(std::min(maxBytes + 1, std::max<std::size_t>(text.size() * 2, 4096)));
+    }
+    const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+    if (r == 0) break;
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      failure = errno;
+      break;
+    }
+    got += static_cast<std::size_t>(r);
+  }
+  ::close(fd);
+  if (failure != 0) return base::makeError(fmt::format("read {}: {}", path.string(), errnoText(failure)));
+  if (got > maxBytes)
+    return base::makeError(fmt::format("{} is too large (more than {} bytes)", path.string(), maxBytes));
+  text.resize(got);
+  return std::optional<std::string>(std::move(text));
+}
+
+base::Result<fs::path> moveAside(const fs::path& path) {
+  for (int n = 0; n < 1000; ++n) {
+    const fs::path target = n == 0 ? fs::path(path.string() + ".corrupt") : fs::path(fmt::format("{}.corrupt.{}", path.string(), n));
+    // Never replace an earlier one: renameat2 refuses a taken name; where it is not supported,
+    // a hard link does the same, and then the original name is removed.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS)
+      return base::makeError(fmt::format("move {} aside: {}", path.string(), errnoText(errno)));
+    if (::link(path.c_str(), target.c_str()) == 0) {
+      ::unlink(path.c_str());
+      return target;
+    }
+    if (errno == EEXIST) continue;
+    return base::makeError(fmt::format("move {} aside: {}", path.string(), errnoText(errno)));
+  }
+  return base::makeError(fmt::format("move {} aside: too many earlier copies", path.string()));
 }
 
 base::Status writeJSONFile(const fs::path& path, const base::OrderedJson& value) {

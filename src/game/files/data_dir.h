@@ -1,7 +1,9 @@
 #pragma once
 // Where the program keeps its files between launches, the one-time move from the older
 // folder, and the safe way to replace a JSON file.
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "base/json.h"
@@ -25,12 +27,29 @@ void migrateOldData(const fs::path& oldDir, const fs::path& newDir);
 // created owner-only.
 base::Status copyFile(const fs::path& source, const fs::path& target);
 
-// Replaces path with the JSON text of value (two-space indent): the text goes to path.tmp and
-// is flushed to disk; the current file is kept as path.bak; then path.tmp is renamed over path.
-// A reader always finds a complete file at path.
+// Replaces path with the JSON text of value (two-space indent): the text goes to a temporary
+// file beside it and is flushed to disk; the current file is kept as path.bak; then the
+// temporary file is renamed over path. A reader always finds a complete file at path.
+//
+// The temporary file's name is unique to the writer, "<name>.<pid>-<n>.tmp", so that two running
+// copies of the game never write into one temporary file. Temporary files left by a writer that
+// no longer runs (killed mid-write) are removed by the next write of the same file.
 base::Status writeJSONFile(const fs::path& path, const base::OrderedJson& value);
 base::Status writeJSONFile(const fs::path& path, const base::Json& value);
 // The same for text that is already encoded.
 base::Status writeFileAtomically(const fs::path& path, const std::string& text);
+
+// The largest data file the program reads (a save of a full pond is about 3 MB).
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{64} << 20;
+
+// Reads a whole data file. Nothing (no error) when it does not exist; an error when it is not a
+// regular file (a FIFO is never waited on), is larger than maxBytes, or cannot be read.
+base::Result<std::optional<std::string>> readDataFile(const fs::path& path,
+                                                       std::size_t maxBytes = kMaxDataFileBytes);
+
+// Moves a file that could not be read out of the way, to "<path>.corrupt", or "<path>.corrupt.1",
+// ".2" and so on: the first of those names that is free, so that no earlier one is ever replaced.
+// Gives the new path.
+base::Result<fs::path> moveAside(const fs::path& path);
 
 }  // namespace game

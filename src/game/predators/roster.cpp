@@ -116,6 +116,10 @@ void PredatorRoster::forgetTarget(const Predator* gone) {
 
 std::string PredatorRoster::predatorCountStatus() const { return fmt::sprintf("Predators: %d", size()); }
 
+void PredatorRoster::forgetCreatureTargets() {
+  for (const auto& p : predators_) p->targetSwimlet.reset();
+}
+
 void PredatorRoster::resetRunCounters() {
   predatorBites = 0;
   predatorKills = 0;

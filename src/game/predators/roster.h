@@ -105,6 +105,9 @@ class PredatorRoster {
   std::string predatorCountStatus() const;
   // Sets the run's bite, kill, feeding and eaten counters to 0 (a new run).
   void resetRunCounters();
+  // No predator keeps a creature as its target (the creature slots were replaced: a locked
+  // predator would chase a creature no longer in the pond). Predator targets stay.
+  void forgetCreatureTargets();
 
   // --- one simulation step ---
   // Every predator's step plus the tun events. Call first in the step.

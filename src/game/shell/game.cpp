@@ -33,6 +33,7 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
   auto id = base::newUUID();
   if (!id) return id.error();
   g->runID = *id;
+  if (base::Status st = g->narration.seedFromSystem(); !st) return st.error();
   g->wireSubsystems();
   g->buildShortcuts();
   g->speedLevel = 4;
@@ -51,9 +52,13 @@ base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
 }
 
 void Game::wireSubsystems() {
+  narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
+  narration.hooks.visiblePond = [this] { return visiblePond(); };
+  narration.hooks.chatReading = [this] { return chatReading(); };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+  favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
 }
 
 void Game::startSwarmByKey() {
@@ -85,7 +90,7 @@ void Game::init() {
   world.predators.resetPredators(world.pond);
   startRun();
   addHighlight(1, fmt::sprintf("A new run begins with %d swimlets", initRozirozu));
-  setPopulationMilestone();
+  setPopulationMilestone(initRozirozu);
   base::debugf("init: Initialization complete");
 }
 

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "game/algae/algae.h"
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
+#include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
+#include "game/records/favorites.h"
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
 #include "game/sim/world.h"
@@ -24,8 +27,6 @@
 #include "platform/window.h"
 
 namespace game {
-
-inline constexpr std::array<int, 3> kFoodCycles = {5, 25, 50};
 
 // fitMinimum: a window smaller than the minimum world gets a logical screen of its shape scaled
 // up until it reaches the minimum.
@@ -78,12 +79,35 @@ class Game final : public platform::App {
   bool inWorldView(int x, int y) const;
   void onePanelIfNarrow();
   double worldText() const;
+  // The visible part of the pond in world pixels: right of the designer and leaderboard
+  // panels, left of the side panel.
+  PondView visiblePond() const;
 
   // --- shutdown ---
   void shutdown();
 
+  // --- the saved world (game_save.cpp) ---
+  // Writes "save.json": the living creatures, the standing islands, the world size, the run key.
+  base::Status saveGame();
+  // Reads "save.json" and checks all of it first: an error changes nothing. Otherwise the run
+  // going on ends (its statistics line, the leaderboard), and the saved creatures and islands
+  // replace the pond's in the window's world, on fresh algae, continuing the saved run.
+  base::Status loadGame();
+  // The key under which the leaderboard files this run: the loaded world's, else
+  // "<runID>-<run counter>".
+  std::string runKey() const;
+  // Ctrl+S and Ctrl+L: the above with their log lines and status messages.
+  void saveGameByKey();
+  void loadGameByKey();
+  // F while paused: the creature under the pointer becomes a favourite.
+  void addHoveredFavorite();
+
   // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
   World world;
+  // Families and names, the chatter and its bubbles, the name labels.
+  Narration narration;
+  // The kept swimlets ("favorites.json"), added to every new world.
+  FavoritesStore favorites;
   // The pointer, the key tests (physical and virtual keys) and whether touch is in use
   // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
@@ -106,8 +130,6 @@ class Game final : public platform::App {
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
   void pointerActions();
-  bool chatterHidden = false;
-  bool namesHidden = false;
   bool paintMode = false;
 
   // Creature-slot statistics of this run.
@@ -160,20 +182,35 @@ class Game final : public platform::App {
   // ---------------------------------------------------------------------------------------
   // Building a game and starting a run.
   void loadLeaderboard() {}
-  void loadFavorites() {}
+  void loadFavorites();
   void ensureFirstPredator() {
     PredatorRoster::preloadSprites();
     if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
-  void resetChatter() {}
+  void resetChatter() { narration.resetChatter(); }
   void resetKeepAlive() {}
   void resetMilestones() {}
   void resetAlarms() {}
-  void seedFavorites(int /*ox*/, int /*oy*/) {}
-  void saveFavoritesIfDirty() {}
-  void startRun() {}
+  void seedFavorites(int ox, int oy);
+  void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
+  void startRun() { narration.startRun(); }
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
-  void setPopulationMilestone() {}
+  // The population milestone already reached by `count` swimlets (so that no "New population
+  // peak" announces them); a new world passes initRozirozu, a load the living count.
+  void setPopulationMilestone(int /*count*/) {}
+  // The generation and family milestones already reached by the creatures in the slots (a load).
+  void setMilestonesFromPond() {}
+  // Loading a world. Families: the lineage counter rises to at least `n` (never falls); the
+  // highest lineage the all-time records hold under a run key (0 until the records exist);
+  // names and voices for loaded creatures that lack them.
+  void raiseNextLineage(int n) { narration.raiseLineagesTo(n); }
+  int highestRecordedLineage(const std::string& /*runKey*/) const { return 0; }
+  void nameOldRozirozu() { narration.lineages().nameOldRozirozu(world.pond); }
+  void voiceOldRozirozu() { narration.lineages().voiceOldRozirozu(world.pond); }
+  // The leaderboard's run: the key a loaded world carries (empty: none) and the run counter.
+  std::string boardKey() const { return {}; }
+  void setBoardKey(const std::string& /*key*/) {}
+  int boardRun() const { return 0; }
   // Each update tick.
   void goLiveIfAsked() {}
   bool claimTouch(const TouchPoint& /*t*/) { return false; }
@@ -191,23 +228,21 @@ class Game final : public platform::App {
   }
   bool dropIslandAt(int x, int y) { return world.islands.dropIsland(world.pond, world.predators.predators(), x, y); }
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
-  void noteIslandDrop(int /*x*/, int /*y*/) {}
+  void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
   bool scrollDragging() const { return false; }
-  void saveGameByKey() {}
-  void loadGameByKey() {}
   void toggleStreaming() {}
-  void addHoveredFavorite() {}
   void startSwarmByKey();
   void touchWorld() {}
   // Each update tick while running.
-  void stepChatter() {}
+  void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() {}
   void updateCards() {}
-  void checkMilestones() {}
+  // Family sizes (and the family events) now; milestones, highlights and cards join here.
+  void checkMilestones() { narration.checkFamilies(); }
   void checkAlarms() {}
   // Each drawn frame.
-  void drawSwimletNames(platform::Canvas& /*screen*/) {}
-  void drawChatter(platform::Canvas& /*screen*/) {}
+  void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
+  void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& /*screen*/) {}
@@ -217,7 +252,7 @@ class Game final : public platform::App {
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
   void drawKeepAlive(platform::Canvas& /*screen*/) {}
   void drawTouch(platform::Canvas& /*screen*/) {}
-  void dropBubbleImages() {}
+  void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
   bool chatReading() const { return false; }

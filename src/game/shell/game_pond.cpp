@@ -18,16 +18,7 @@ void Game::initPondRun(int ox, int oy) {
   clearSlots(pond);
   algaeLayer.invalidate();
   base::Rng& rng = base::sharedRng();
-  base::debugf("init: Planting initial seeds");
-  plantInitialSeeds(pond);
-  foodLevel = 1 + rng.random(3);
-  const int cycles = kFoodCycles[static_cast<std::size_t>(foodLevel - 1)];
-  base::debugf("init: Food level set to %d (%d growth cycles)\n", foodLevel, cycles);
-  base::debugf("init: Growing initial plants");
-  for (int i = 0; i < cycles; ++i) {
-    if (i % 5 == 0) base::debugf("init: Growth cycle %d/%d\n", i, cycles);
-    growPlants(pond);
-  }
+  foodLevel = growInitialAlgae(pond, rng);
   initRozirozu = 2 + rng.random(15);
   base::debugf("init: Creating %d initial rozirozu\n", initRozirozu);
   const auto [cx, cy] = centredBoxCorner(pond);

@@ -36,13 +36,14 @@ void Game::buildShortcuts() {
     return true;
   });
   k.add({Key::C, Mods::NoCtrl}, Fires::OnPress, [this] {
-    chatterHidden = !chatterHidden;
-    setStatus(std::string("Chatter: ") + (chatterHidden ? "Off" : "On"));
+    narration.setChatterHidden(!narration.chatterHidden());
+    setStatus(std::string("Chatter: ") + (narration.chatterHidden() ? "Off" : "On"));
+    base::debugf("%s", statusMsg);
     return true;
   });
   k.add({Key::L, Mods::NoCtrl}, Fires::OnHold, [this] {
-    namesHidden = !namesHidden;
-    setStatus(std::string("Names: ") + (namesHidden ? "hidden" : "shown"));
+    narration.setNamesHidden(!narration.namesHidden());
+    setStatus(std::string("Names: ") + (narration.namesHidden() ? "hidden" : "shown"));
     return true;
   });
   k.add({Key::Slash}, Fires::OnPress, [this] {
@@ -175,8 +176,12 @@ void Game::pointerActions() {
     // Island mode: nothing else of the pointer acts while D is held.
     if (!paused && inWorldView(x, y)) {
       if (in.primaryJustPressed()) {
-        if (dropIslandAt(x, y)) noteIslandDrop(x, y);
-        else setStatus(tooManyIslandsText());
+        if (dropIslandAt(x, y)) {
+          base::debugf("Pointer: island dropped at %d,%d", x, y);
+          noteIslandDrop(x, y);
+        } else {
+          setStatus(tooManyIslandsText());
+        }
       } else if (in.secondaryJustPressed()) {
         removeIslandAt(x, y);
       }

@@ -63,9 +63,12 @@ int Game::worldViewWidth() const {
 }
 
 int Game::worldViewCenter() const {
-  const int left = toScreen(std::max(editorRight(), boardRight()));
-  if (sidePanel.shown()) return (left + world.pond.worldWidth - toScreen(kSidePanelWidth)) / 2;
-  return (left + world.pond.worldWidth) / 2;
+  const PondView v = visiblePond();
+  return (v.left + v.right) / 2;
+}
+
+PondView Game::visiblePond() const {
+  return PondView{toScreen(std::max(editorRight(), boardRight())), worldViewWidth(), world.pond.worldHeight};
 }
 
 bool Game::inWorldView(int x, int y) const {

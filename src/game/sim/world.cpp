@@ -90,6 +90,20 @@ void stepPond(Pond& p) {
   spreadRozirozu(p);
 }
 
+ResizeShift resizeShift(int w0, int h0, int w, int h) {
+  if (w < w0 || h < h0) return {-(w0 / 2 - w / 2), -(h0 / 2 - h / 2), true};
+  return {(w - w0) / 2, (h - h0) / 2, false};
+}
+
+void shiftAnchor(Swimlet& s, const ResizeShift& shift, int w, int h) {
+  s.x += shift.dx;
+  s.y += shift.dy;
+  if (shift.shrink) {
+    s.x = base::posModF(s.x, w);
+    s.y = base::posModF(s.y, h);
+  }
+}
+
 std::pair<int, int> resizePond(Pond& p, int w, int h) {
   w = std::max(1, w);
   h = std::max(1, h);
@@ -101,20 +115,10 @@ std::pair<int, int> resizePond(Pond& p, int w, int h) {
   p.worldHeight = h;
   p.plantChanges.clear();
 
-  // New pixel (x, y) takes old pixel (x + sx, y + sy): a centre crop when the world shrinks in
-  // some direction, a move by (ex, ey) when it grows or stays in both.
-  int sx, sy, shiftX, shiftY;
-  if (w < w0 || h < h0) {
-    sx = w0 / 2 - w / 2;
-    sy = h0 / 2 - h / 2;
-    shiftX = -sx;
-    shiftY = -sy;
-  } else {
-    shiftX = (w - w0) / 2;
-    shiftY = (h - h0) / 2;
-    sx = -shiftX;
-    sy = -shiftY;
-  }
+  // New pixel (x, y) takes old pixel (x - dx, y - dy): a centre crop when the world shrinks in
+  // some direction, a move when it grows or stays in both.
+  const ResizeShift shift = resizeShift(w0, h0, w, h);
+  const int sx = -shift.dx, sy = -shift.dy;
   for (int y = 0; y < h; ++y) {
     const int oy = y + sy;
     if (oy < 0 || oy >= old.height()) continue;
@@ -123,18 +127,9 @@ std::pair<int, int> resizePond(Pond& p, int w, int h) {
       if (v > 0) p.worldMap.set(x, y, static_cast<std::uint8_t>(v));
     }
   }
-  const bool shrink = w < w0 || h < h0;
-  for (int i = 0; i < p.numRozirozu; ++i) {
-    Swimlet* s = p.rozirozu[i].get();
-    if (!s) continue;
-    s->x += shiftX;
-    s->y += shiftY;
-    if (shrink) {
-      s->x = base::posModF(s->x, w);
-      s->y = base::posModF(s->y, h);
-    }
-  }
-  return {shiftX, shiftY};
+  for (int i = 0; i < p.numRozirozu; ++i)
+    if (Swimlet* s = p.rozirozu[i].get()) shiftAnchor(*s, shift, w, h);
+  return {shift.dx, shift.dy};
 }
 
 void shiftPond(Pond& p, int dx, int dy) {

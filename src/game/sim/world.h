@@ -56,6 +56,16 @@ class World {
 // World::step runs predator movement before it and shores and islands after.
 void stepPond(Pond& p);
 
+// How content moves when a w0 x h0 world becomes w x h, keeping it centred: by (dx, dy), and
+// when the world shrinks in some direction (shrink), creatures are wrapped into the new world.
+struct ResizeShift {
+  int dx = 0, dy = 0;
+  bool shrink = false;
+};
+ResizeShift resizeShift(int w0, int h0, int w, int h);
+// A creature anchor moved as resizePond moves it.
+void shiftAnchor(Swimlet& s, const ResizeShift& shift, int w, int h);
+
 // Resizes the pond to w x h (at least 1 x 1): the algae field is re-made keeping its content
 // centred, creature anchors move with it (wrapped into the new world). Returns the shift that
 // the rest of the world (islands, predators, food patches: see shiftPond) must be moved by.

@@ -202,6 +202,11 @@ TEST(SwimletJson, BadInputFailsTheWholeReadAndChangesNothing) {
       R"({"x": "left"})",
       R"({"is_alive": 1})",
       R"({"generation": 1.5})",
+      // Lineage and generation stay within what the family counters can count past.
+      R"({"lineage": -1})",
+      R"({"lineage": 2000000001})",
+      R"({"generation": -3})",
+      R"({"generation": 2147483647})",
       R"({"name": 5})",
       R"({"separation": "high"})",
       R"({"has_cohesion": "yes"})",

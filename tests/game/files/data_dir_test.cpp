@@ -35,10 +35,12 @@ TEST(WriteJsonFile, FailureLeavesTheCurrentFileAlone) {
   TempDir t;
   const fs::path p = t / "fav.json";
   ASSERT_TRUE(game::writeJSONFile(p, base::OrderedJson{{"keep", true}}).ok());
-  // The temporary file cannot be made when its name is taken by a folder.
-  fs::create_directory(t / "fav.json.tmp");
+  // The current version cannot be kept as the backup when a folder holds the backup's name.
+  fs::create_directories(t / "fav.json.bak" / "in-the-way");
   EXPECT_FALSE(game::writeJSONFile(p, base::OrderedJson{{"keep", false}}).ok());
   EXPECT_EQ(readFile(p), "{\n  \"keep\": true\n}\n");
+  for (const auto& e : fs::directory_iterator(t.path()))
+    EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
 }
 
 TEST(MigrateOldData, CopiesOnceSkipsSpritesLinksAndTemporaryFilesAndKeepsNewerFiles) {

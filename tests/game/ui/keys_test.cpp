@@ -33,12 +33,12 @@ TEST_F(KeysTest, PauseTogglesOncePerPress) {
 
 TEST_F(KeysTest, LettersWithAndWithoutControl) {
   tap(Key::L);
-  EXPECT_TRUE(g->namesHidden);
+  EXPECT_TRUE(g->narration.namesHidden());
   EXPECT_EQ(g->statusMsg, "Names: hidden");
   press(Key::ControlLeft, true);
   tap(Key::L);
   press(Key::ControlLeft, false);
-  EXPECT_TRUE(g->namesHidden);  // Ctrl+L loads instead
+  EXPECT_TRUE(g->narration.namesHidden());  // Ctrl+L loads instead
 
   g->world.pond.carryingCapacity = 140;
   tap(Key::Equal);

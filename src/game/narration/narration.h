@@ -1,0 +1,104 @@
+#pragma once
+// The narration of a pond, as one object: families and names (lineages.h), the chatter engine
+// (chatter.h) with its speech bubbles, and the name labels over creatures that viewers named.
+// The game holds one Narration, connects it to the simulation's hooks once (listen) and
+// forwards its per-tick, per-run and per-frame calls to it.
+//
+// Everything runs on the game-loop thread. Names and voices draw from one generator of this
+// object's own, the chatter's coin flips from another; neither touches the simulation's.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "base/result.h"
+#include "game/islands/islands.h"
+#include "game/narration/chatter.h"
+#include "game/narration/lineages.h"
+#include "game/predators/roster.h"
+#include "game/swarm/swarm.h"
+#include "game/world/pond.h"
+
+namespace platform {
+class Canvas;
+}
+
+namespace game {
+
+class NarrationArt;
+
+// What narration reads from the rest of the game. Empty hooks: the whole pond is visible, the
+// live chat is not read, spoken lines are not posted.
+struct NarrationHooks {
+  // The visible part of the pond (panels move its edges).
+  std::function<PondView()> visiblePond;
+  // True while the live chat is read: only then are "chat" lines spoken.
+  std::function<bool()> chatReading;
+  // Seam for chat posting: a spoken big line (or one by a viewer-named swimlet).
+  std::function<void(const ChatterPost&)> offerChatPost;
+};
+
+class Narration {
+ public:
+  Narration();
+  ~Narration();
+  Narration(const Narration&) = delete;
+  Narration& operator=(const Narration&) = delete;
+
+  // Seeds the names generator and the chatter's generator from the system's random source
+  // (names differ from run to run), or with given values (tests).
+  base::Status seedFromSystem();
+  void seed(std::uint64_t names, std::uint64_t chatter);
+
+  // Connects the simulation's reports: the pond's family and narration hooks, the predators'
+  // and islands' events and the swarm's. The parts must outlive this object's use of them.
+  void listen(Pond& pond, PredatorRoster& predators, IslandField& islands, SwarmEvents& swarm);
+  NarrationHooks hooks;
+
+  // --- runs and worlds ---
+  // A run begins (after its first creatures are placed).
+  void startRun();
+  // A new game or a loaded world: the chatter starts over (its lines are kept).
+  void resetChatter() { chatter_.reset(); }
+  // Seam for world loading: lineage numbers raised past the loaded creatures, missing names
+  // and voices given, the chatter reset.
+  void adoptLoadedWorld();
+  // Seam for the records of a continued run: later lineage numbers stay above n.
+  void raiseLineagesTo(int n) { lineages_.raiseLineagesTo(n); }
+
+  // --- every tick ---
+  void stepChatter() { chatter_.step(); }
+  // Every 30 ticks (the milestone check): family sizes, and the family events they raise.
+  void checkFamilies() { chatter_.checkFamilies(); }
+  // The player dropped an island at (x, y).
+  void islandDropped(double x, double y) { chatter_.chatterNear("island_drop", {}, x, y, 220); }
+
+  // --- switches ---
+  bool chatterHidden() const { return chatter_.hidden(); }
+  void setChatterHidden(bool hidden) { chatter_.setHidden(hidden); }
+  bool namesHidden() const { return namesHidden_; }
+  void setNamesHidden(bool hidden) { namesHidden_ = hidden; }
+
+  // --- drawing (narration_draw.cpp) ---
+  // The name labels over living creatures that carry a given name, at text size `textPixels`.
+  void drawSwimletNames(platform::Canvas& screen, double textPixels);
+  // The bubbles, oldest first, inside the visible pond; boxes are rendered once at
+  // `textPixels` and kept until dropped.
+  void drawChatter(platform::Canvas& screen, const PondView& view, double textPixels);
+  // Frees every cached image (a new text size or screen scale): made again at the next draw.
+  void dropBubbleImages();
+
+  Lineages& lineages() { return lineages_; }
+  const Lineages& lineages() const { return lineages_; }
+  Chatter& chatter() { return chatter_; }
+  const Chatter& chatter() const { return chatter_; }
+
+ private:
+  Pond* pond_ = nullptr;
+  Lineages lineages_;
+  Chatter chatter_;
+  bool namesHidden_ = false;
+  std::unique_ptr<NarrationArt> art_;
+};
+
+}  // namespace game

@@ -40,27 +40,21 @@ TEST(Text, EscapeControlKeepsOneLineAndPrintableText) {
 TEST(Url, PartsAsWritten) {
   struct Case {
     std::string url;
-    bool ok;
     std::string scheme, user, password, host, port, path, query, fragment;
   };
   const Case cases[] = {
-      {"rtmp://a.rtmp.youtube.com/live2/abcd-1234", true, "rtmp", "", "", "a.rtmp.youtube.com", "", "/live2/abcd-1234",
+      {"rtmp://a.rtmp.youtube.com/live2/abcd-1234", "rtmp", "", "", "a.rtmp.youtube.com", "", "/live2/abcd-1234",
        "", ""},
-      {"rtmps://bob:hunter2@ingest.example:443/app/stream?token=xyz&sig=q9#frag", true, "rtmps", "bob", "hunter2",
+      {"rtmps://bob:hunter2@ingest.example:443/app/stream?token=xyz&sig=q9#frag", "rtmps", "bob", "hunter2",
        "ingest.example", "443", "/app/stream", "token=xyz&sig=q9", "frag"},
-      {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42s", true, "https", "", "", "www.youtube.com", "", "/watch",
+      {"https://www.youtube.com/watch?v=dQw4w9WgXcQ&t=42s", "https", "", "", "www.youtube.com", "", "/watch",
        "v=dQw4w9WgXcQ&t=42s", ""},
-      {"https://youtu.be", true, "https", "", "", "youtu.be", "", "/", "", ""},
-      {"http://127.0.0.1:8080/a/../b%2Fc", true, "http", "", "", "127.0.0.1", "8080", "/a/../b%2Fc", "", ""},
-      {"youtu.be/dQw4w9WgXcQ", false},  // no scheme
-      {"not a url at all", false},
-      {"https://", false},
-      {"", false},
+      {"https://youtu.be", "https", "", "", "youtu.be", "", "/", "", ""},
+      {"http://127.0.0.1:8080/a/../b%2Fc", "http", "", "", "127.0.0.1", "8080", "/a/../b%2Fc", "", ""},
   };
   for (const auto& c : cases) {
     const auto p = base::parseUrl(c.url);
-    ASSERT_EQ(p.has_value(), c.ok) << c.url;
-    if (!p) continue;
+    ASSERT_TRUE(p.has_value()) << c.url;
     EXPECT_EQ(p->scheme, c.scheme) << c.url;
     EXPECT_EQ(p->user, c.user) << c.url;
     EXPECT_EQ(p->password, c.password) << c.url;
@@ -70,6 +64,8 @@ TEST(Url, PartsAsWritten) {
     EXPECT_EQ(p->query, c.query) << c.url;
     EXPECT_EQ(p->fragment, c.fragment) << c.url;
   }
+  for (const char* refused : {"youtu.be/dQw4w9WgXcQ" /* no scheme */, "not a url at all", "https://", ""})
+    EXPECT_FALSE(base::parseUrl(refused).has_value()) << refused;
 }
 
 }  // namespace

@@ -332,8 +332,12 @@ TEST_P(Loop, PremultipliedBlendWhereTheRendererCanStraightAlphaElsewhere) {
   ASSERT_TRUE(st.ok()) << st.message();
   ASSERT_GE(app.frames, 1);
   std::printf("renderer %s, premultiplied blend %s\n", app.renderer.c_str(), app.premultiplied ? "yes" : "no");
-  if (app.renderer == "software") EXPECT_FALSE(app.premultiplied);
-  if (app.renderer.rfind("opengl", 0) == 0) EXPECT_TRUE(app.premultiplied);
+  if (app.renderer == "software") {
+    EXPECT_FALSE(app.premultiplied);
+  }
+  if (app.renderer.rfind("opengl", 0) == 0) {
+    EXPECT_TRUE(app.premultiplied);
+  }
   for (const auto& f : app.failures) ADD_FAILURE() << f;
 }
 

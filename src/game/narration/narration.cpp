@@ -80,9 +80,4 @@ void Narration::startRun() {
   if (pond_) lineages_.startRun(*pond_);
 }
 
-void Narration::adoptLoadedWorld() {
-  if (pond_) lineages_.adoptLoadedWorld(*pond_);
-  chatter_.reset();
-}
-
 }  // namespace game

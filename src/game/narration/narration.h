@@ -60,10 +60,8 @@ class Narration {
   void startRun();
   // A new game or a loaded world: the chatter starts over (its lines are kept).
   void resetChatter() { chatter_.reset(); }
-  // Seam for world loading: lineage numbers raised past the loaded creatures, missing names
-  // and voices given, the chatter reset.
-  void adoptLoadedWorld();
-  // Seam for the records of a continued run: later lineage numbers stay above n.
+  // A loaded world (with lineages().nameOldRozirozu / voiceOldRozirozu): later lineage numbers
+  // stay above n, the highest a loaded creature or the records of the continued run hold.
   void raiseLineagesTo(int n) { lineages_.raiseLineagesTo(n); }
 
   // --- every tick ---

@@ -75,7 +75,9 @@ TEST(BuiltInLines, ParseCleanlyWithTheirCounts) {
         }
       }
     }
-    if (!kPredatorOnly.count(trigger) && trigger != "extinction") EXPECT_EQ(voices.size(), 4u) << trigger;
+    if (!kPredatorOnly.count(trigger) && trigger != "extinction") {
+      EXPECT_EQ(voices.size(), 4u) << trigger;
+    }
   }
   EXPECT_EQ(chat, 8);
   EXPECT_EQ(chatTriggers, (std::set<std::string_view>{"last_swimlet_alive", "starving", "hungry", "sees_nothing",

@@ -180,7 +180,9 @@ TEST(PlaceSave, FillsTheSlotsInOrderWithIslandsOnDryLandAndForgetsOldTargets) {
   const std::size_t n = w.pond.landMask.size();
   ASSERT_EQ(n, w.pond.worldMap.size());
   for (std::size_t i = 0; i < n; ++i)
-    if (w.pond.landMask[i]) ASSERT_EQ(w.pond.worldMap.at(i), 0) << i;
+    if (w.pond.landMask[i]) {
+      ASSERT_EQ(w.pond.worldMap.at(i), 0) << i;
+    }
 }
 
 // A save of another size lands in the window's world exactly as World::resize would move a world

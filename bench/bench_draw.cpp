@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_renderers.h"
 #include "fixtures/full_pond.h"
 #include "game/algae/algae_draw.h"
 #include "game/render/swimlet_draw.h"
@@ -20,26 +21,8 @@ namespace {
 
 using namespace platform;
 
-struct Renderers {
-  std::unique_ptr<Graphics> software;
-  std::unique_ptr<Graphics> window;
-  SDL_Window* win = nullptr;
-
-  Renderers() {
-    software = Graphics::createOffscreen().value();
-    if (std::getenv("DISPLAY") != nullptr && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-      win = SDL_CreateWindow("bench_draw", 0, 0, 1280, 800, SDL_WINDOW_HIDDEN);
-      if (win != nullptr) {
-        SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_TARGETTEXTURE);
-        if (r != nullptr) window = std::make_unique<SdlGraphics>(r, nullptr);
-      }
-    }
-  }
-  Graphics* get(int which) { return which == 0 ? software.get() : window.get(); }
-};
-
-Renderers& renderers() {
-  static Renderers r;
+bench::Renderers& renderers() {
+  static bench::Renderers r("bench_draw");
   return r;
 }
 

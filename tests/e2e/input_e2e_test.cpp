@@ -63,6 +63,9 @@ TEST_F(InputEndToEnd, KeysChangeSpeedCapacityTextAndPause) {
   EXPECT_TRUE(waitUntil([&] { return lines(game.out()) >= 1; }, 10s));
   game.xdotool("keyup y");
   EXPECT_EQ(lines(game.out()), 1) << game.out();
+  // The new run gets its statistics line at exit once the pond has been drawn in it.
+  const int draws = game.logCount("Draw: Frame ");
+  EXPECT_TRUE(game.waitForLog("Draw: Frame ", 20s, draws + 1)) << game.log();
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
   EXPECT_EQ(lines(game.out()), 2) << game.out();

@@ -54,7 +54,7 @@ class WindowedGame : public ::testing::Test {
 
 TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
   {
-    GameProcess game(home.path(), x.display(), {});
+    GameProcess game(home.path(), x.display(), {"-debug"});
     const std::string win = game.windowId(30s);
     ASSERT_FALSE(win.empty()) << game.err();
     std::string title;
@@ -65,7 +65,8 @@ TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
     EXPECT_EQ(title, "Rozirozu 0.2.0");
     const std::string geometry = game.xdotool("getwindowgeometry " + win);
     EXPECT_NE(geometry.find("1280x800"), std::string::npos) << geometry;
-    std::this_thread::sleep_for(1500ms);
+    // The run's statistics line is printed at exit once the pond has been drawn.
+    ASSERT_TRUE(game.waitForLog("Draw: Frame 60", 20s)) << game.log();
     game.screenshot("shell-first-launch");
     game.signal(SIGINT);
     EXPECT_EQ(game.waitExit(20s), 0) << game.err();

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "platform/embedded.h"
 
 namespace game {
@@ -65,48 +66,6 @@ constexpr std::array<std::string_view, 23> kGeneratedNameFragments = {
 constexpr std::array<std::string_view, 9> kWholeSuffixes = {"", "s", "es", "er", "ers", "ed", "ing", "y", "z"};
 
 // --- characters ---
-
-// Decodes one UTF-8 character at s[i]; -1 (one byte long) for a byte that does not start a
-// valid character.
-int decodeChar(std::string_view s, std::size_t i, std::size_t& len) {
-  const auto c0 = static_cast<unsigned char>(s[i]);
-  len = 1;
-  if (c0 < 0x80) return c0;
-  int need = 0;
-  std::uint32_t cp = 0, min = 0;
-  if ((c0 & 0xE0) == 0xC0) need = 1, cp = c0 & 0x1F, min = 0x80;
-  else if ((c0 & 0xF0) == 0xE0) need = 2, cp = c0 & 0x0F, min = 0x800;
-  else if ((c0 & 0xF8) == 0xF0) need = 3, cp = c0 & 0x07, min = 0x10000;
-  else return -1;
-  if (i + static_cast<std::size_t>(need) >= s.size()) return -1;
-  for (int k = 1; k <= need; ++k) {
-    const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-    if ((c & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-  len = static_cast<std::size_t>(need) + 1;
-  return static_cast<int>(cp);
-}
-
-void appendChar(std::string& out, int cp) {
-  const auto u = static_cast<std::uint32_t>(cp);
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += static_cast<char>(0xE0 | (u >> 12));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (u >> 18));
-    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
 
 // Lower case where a simple pair exists (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic);
 // full-width Latin letters fold to plain ASCII ones.
@@ -368,7 +327,7 @@ std::string plain(std::string_view text, bool squash) {
   int last = -1;  // the letter kept just before, or -1 after a non-letter
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
-    int c = decodeChar(text, i, len);
+    int c = base::decodeUtf8(text, i, len);
     i += len;
     if (c >= 0) c = lowerChar(c);
     if (const char l = lookAlike(c)) c = l;
@@ -377,7 +336,7 @@ std::string plain(std::string_view text, bool squash) {
       continue;
     }
     if (squash && c == last) continue;
-    appendChar(out, c);
+    base::appendUtf8(out, static_cast<char32_t>(c));
     last = c;
   }
   return out;
@@ -395,11 +354,11 @@ std::vector<std::string> nameWords(std::string_view text) {
   };
   for (std::size_t i = 0; i < text.size();) {
     std::size_t len = 1;
-    int c = decodeChar(text, i, len);
+    int c = base::decodeUtf8(text, i, len);
     i += len;
     if (c >= 0) c = lowerChar(c);
     if (isLetter(c) || lookAlike(c) != 0) {
-      appendChar(piece, c);
+      base::appendUtf8(piece, static_cast<char32_t>(c));
       ++chars;
     } else {
       endPiece();

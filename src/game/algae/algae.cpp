@@ -170,15 +170,17 @@ void fillFoodRing(Pond& p, int x, int y, int r) {
   }
 }
 
-void addFood(Pond& p, int x, int y) {
+bool addFood(Pond& p, int x, int y) {
+  if (!insideWorld(p, x, y) || isLand(p, x, y)) return false;
   int growing = 0;
   for (const FoodSprout& s : p.foodSprouts)
     if (!s.shore) ++growing;
-  if (growing >= kMaxFoodPatches) return;
+  if (growing >= kMaxFoodPatches) return false;
   fillFoodRing(p, x, y, 0);
   p.foodSprouts.push_back(FoodSprout{x, y, 0, 0, false});
   p.lastFoodX = x;
   p.lastFoodY = y;
+  return true;
 }
 
 void growFoodSprouts(Pond& p) {

@@ -25,8 +25,9 @@ int plantsAround(const Pond& p, int x, int y, int r);
 // The growth attempts of one growing pixel with n growing neighbours.
 void localGrowth(Pond& p, int x, int y, int n);
 
-// Starts a food patch at (x, y) unless 40 food patches are already growing.
-void addFood(Pond& p, int x, int y);
+// Starts a food patch at (x, y) and gives true, unless 40 food patches are already growing or
+// (x, y) is outside the world or on land, where nothing would grow: then nothing changes.
+bool addFood(Pond& p, int x, int y);
 // Writes settled algae on the water of one ring of radius r around (x, y).
 void fillFoodRing(Pond& p, int x, int y, int r);
 // Advances every patch by one simulation step.

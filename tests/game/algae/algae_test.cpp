@@ -204,10 +204,10 @@ TEST(Algae, FoodPatchFillsWaterAroundExistingAlgaeThenSeedsItsRim) {
 
 TEST(Algae, FortyPatchesAtMostAndPaintSpacing) {
   Pond p;
-  for (int i = 0; i < 40; ++i) addFood(p, 10 + 15 * i, 100);
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(addFood(p, 10 + 15 * i, 100));
   p.foodSprouts.push_back(FoodSprout{5, 5, 0, 0, true});  // shore patches do not count
   const int lastX = p.lastFoodX;
-  addFood(p, 400, 400);
+  EXPECT_FALSE(addFood(p, 400, 400));
   EXPECT_EQ(p.foodSprouts.size(), 41u);
   EXPECT_EQ(p.lastFoodX, lastX);
   EXPECT_EQ(readMap(p, 400, 400), 0);
@@ -222,6 +222,14 @@ TEST(Algae, FortyPatchesAtMostAndPaintSpacing) {
       ++patches;
     }
   EXPECT_EQ(patches, 11);
+
+  // A spot on land or outside the world starts nothing.
+  Pond land;
+  land.landMask.assign(640 * 480, 0);
+  land.landMask[300 + 200 * 640] = 1;
+  for (auto [x, y] : {std::pair{300, 200}, {-1, 5}, {640, 5}, {5, 480}}) EXPECT_FALSE(addFood(land, x, y));
+  EXPECT_TRUE(land.foodSprouts.empty());
+  EXPECT_TRUE(addFood(land, 301, 200));
 }
 
 TEST(Algae, ShorePatchesStopAtFourteen) {

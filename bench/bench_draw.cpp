@@ -1,8 +1,11 @@
 // Drawing costs of the pond: a full repaint of the algae layer, a frame's bounded incremental
-// repaint, and the creatures of the busy pond (150 evolved bodies of 8 to 48 cells, one
-// triangle draw each), on the software renderer and on the renderer SDL picks for a window
-// when a display is there (run under Xvfb: DISPLAY=:97). Each iteration ends with a one-pixel
-// read-back so that queued drawing is really done.
+// repaint, the creatures of the busy pond (150 evolved bodies of 8 to 48 cells), and one whole
+// frame of the busy pond as the game draws it, on the software renderer and on the renderer SDL
+// picks for a window when a display is there (run under Xvfb: DISPLAY=:97). Each iteration ends
+// with a one-pixel read-back so that queued drawing is really done.
+//
+// BM_FullScreenCopy, one opaque 1280x800 copy, is the machine's fill cost in the same run: on
+// a shared machine absolute times move by half between runs, so read the others as ratios to it.
 //
 //   ./bench_draw [--benchmark_filter=...]
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <memory>
 
 #include "bench_renderers.h"
+#include "fixtures/busy_frame.h"
 #include "fixtures/full_pond.h"
 #include "game/algae/algae_draw.h"
 #include "game/render/swimlet_draw.h"
@@ -105,6 +109,55 @@ void BM_DrawCreatures(benchmark::State& state) {
   state.counters["draws_per_frame"] = frames ? static_cast<double>(painter.drawCalls() - calls0) / frames : 0;
 }
 BENCHMARK(BM_DrawCreatures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One opaque 1280x800 image copied onto the screen image.
+void BM_FullScreenCopy(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  Image screen = g->newImage(1280, 800).value();
+  Image picture = g->newImage(1280, 800).value();
+  {
+    Canvas cv(*g, picture);
+    cv.clear(Color{20, 90, 40, 255});
+    cv.fillRect(100, 100, 600, 400, Color{200, 40, 40, 255});
+  }
+  picture.setBlend(Blend::None);
+  for (auto _ : state) {
+    Canvas cv(*g, screen);
+    cv.drawImage(picture, Affine{});
+    finish(*g, screen);
+  }
+}
+BENCHMARK(BM_FullScreenCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the busy pond: clear, algae with 120 changed cells, four islands and their
+// shores, eight predators, 150 creatures, slurps and sparks, the status line and a line of text
+// as long as the HEALTH line.
+void BM_FullFrame(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  Image screen = g->newImage(1280, 800).value();
+  auto scene = std::make_unique<fixtures::BusyFrame>();
+  {
+    Canvas cv(*g, screen);
+    scene->draw(cv);
+    finish(*g, screen);
+  }
+  base::Rng rng(3);
+  game::AlgaeMap& m = scene->world.pond.worldMap;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < game::kAlgaeRepaintLimit; ++i) {
+      const int x = 8 * rng.random(m.width() / 8), y = 8 * rng.random(m.height() / 8);
+      m.set(x, y, m.read(x, y) == 0 ? 2 : 0);
+    }
+    state.ResumeTiming();
+    Canvas cv(*g, screen);
+    scene->draw(cv);
+    finish(*g, screen);
+  }
+}
+BENCHMARK(BM_FullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

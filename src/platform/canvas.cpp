@@ -591,3 +591,37 @@ void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+base::Result<Image> redrawForCopies(Graphics& g, const Image& src, std::span<const Rect> shapes, int w, int h) {
+  auto out = g.newImage(w, h);
+  if (!out) return out;
+  std::vector<Vertex> v;
+  std::vector<int> idx;
+  v.reserve(shapes.size() * 4);
+  idx.reserve(shapes.size() * 6);
+  for (const Rect& r : shapes) {
+    if (r.w <= 0 || r.h <= 0 || r.x < 0 || r.y < 0 || r.x + r.w > std::min(w, src.width()) ||
+        r.y + r.h > std::min(h, src.height()))
+      continue;
+    const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+    const float x1 = static_cast<float>(r.x + r.w), y1 = static_cast<float>(r.y + r.h);
+    const int base = static_cast<int>(v.size());
+    v.push_back({x0, y0, x0, y0});
+    v.push_back({x1, y0, x1, y0});
+    v.push_back({x0, y1, x0, y1});
+    v.push_back({x1, y1, x1, y1});
+    // Triangles that share the other diagonal, so that every renderer rasterises them as
+    // triangles, as the shapes were drawn before this sheet existed.
+    for (int k : {0, 1, 2, 1, 2, 3}) idx.push_back(base + k);
+  }
+  Image source = src;
+  source.setBlend(Blend::None);
+  Canvas(g, *out).drawTriangles(source, v, idx, Filter::Nearest);
+  source.setBlend(Blend::Alpha);
+  out->setBlend(Blend::Alpha);
+  return out;
+}
+
+}  // namespace platform

@@ -122,6 +122,7 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxPixelsSide,
                      info.max_texture_height > 0 ? info.max_texture_height : kMaxPixelsSide);
     maxTexture_ = std::min(m, kMaxPixelsSide);
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
   }
   // Renderers refuse blend modes they cannot do (the software one every custom mode).
   premultipliedMode_ = premultipliedBlendMode();
@@ -193,7 +194,7 @@ base::Result<std::shared_ptr<TextureHandle>> SdlGraphics::createTexture(int w, i
   if (!core_->alive) return base::makeError("renderer is gone");
   if (w <= 0 || h <= 0 || w > maxTexture_ || h > maxTexture_)
     return base::makeError("image size " + std::to_string(w) + "x" + std::to_string(h) + " is out of range");
-  SDL_Texture* tex = SDL_CreateTexture(core_->renderer, kRGBA, access, w, h);
+  SDL_Texture* tex = SDL_CreateTexture(core_->renderer, textureFormat_, access, w, h);
   if (tex == nullptr) return base::makeError(sdlError("creating a texture"));
   auto handle = std::make_shared<TextureHandle>();
   handle->core = core_;
@@ -224,9 +225,23 @@ base::Result<Image> SdlGraphics::imageFromRGBA(int w, int h, std::span<const std
     return base::makeError("pixel data does not match the image size");
   auto img = newImage(w, h);
   if (!img) return img;
-  SDL_Texture* tex = img->handle()->tex;
-  if (SDL_UpdateTexture(tex, nullptr, rgba.data(), w * 4) != 0) return base::makeError(sdlError("uploading pixels"));
+  if (!uploadRGBA(img->handle()->tex, nullptr, rgba.data(), w * 4)) return base::makeError(sdlError("uploading pixels"));
   return img;
+}
+
+bool SdlGraphics::uploadRGBA(SDL_Texture* tex, const SDL_Rect* rect, const std::uint8_t* rgba, int pitch) {
+  if (textureFormat_ == kRGBA) return SDL_UpdateTexture(tex, rect, rgba, pitch) == 0;
+  int w = 0, h = 0;
+  if (rect != nullptr) {
+    w = rect->w;
+    h = rect->h;
+  } else if (SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) != 0) {
+    return false;
+  }
+  if (w <= 0 || h <= 0) return true;
+  converted.resize(static_cast<std::size_t>(w) * h * 4);
+  if (SDL_ConvertPixels(w, h, kRGBA, rgba, pitch, textureFormat_, converted.data(), w * 4) != 0) return false;
+  return SDL_UpdateTexture(tex, rect, converted.data(), w * 4) == 0;
 }
 
 base::Result<Image> SdlGraphics::imageFromPNG(std::span<const std::uint8_t> png) {

@@ -92,6 +92,12 @@ struct Vertex {
   Color color{255, 255, 255, 255};
 };
 
+// The six indices of a quad whose corners are given top-left, top-right, bottom-left,
+// bottom-right: two triangles sharing the top-left to bottom-right diagonal. Laid out so, an
+// upright quad of one colour is drawn by the software renderer as a rectangle copy (a blit)
+// instead of two rasterised triangles; other renderers draw it as any two triangles.
+inline constexpr int kQuadCorners[6] = {0, 1, 3, 0, 3, 2};
+
 // A closed or open path of straight segments, built with arcs and lines.
 class Path {
  public:
@@ -166,6 +172,13 @@ class Graphics {
   // Canvas drawing primitives are implemented per renderer.
   virtual void* nativeRenderer() = 0;
 };
+
+// A sheet of shapes for rectangle copies: a w x h image (use powers of two, so that texture
+// coordinates of whole pixels are exact) holding each of `shapes`, rectangles of src, at the
+// same place, as this renderer draws that rectangle stamped 1:1 as two triangles (which may
+// differ from the source by a pixel at the edges). Stamping from it as rectangle copies then
+// looks the same as stamping src with triangles. Pixels are copied as they are (no blending).
+base::Result<Image> redrawForCopies(Graphics& g, const Image& src, std::span<const Rect> shapes, int w, int h);
 
 // Decodes PNG bytes to straight RGBA without a renderer (window icons, tinting, tools).
 struct PixelsRGBA {

@@ -2,6 +2,7 @@
 // Internal to platform/: the SDL_Renderer behind Graphics, and the texture handles images share.
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,10 +61,17 @@ class SdlGraphics final : public Graphics {
   SDL_BlendMode blendMode(Blend b) const;
   // Creates a texture of the given access, cleared to transparent when it is a target.
   base::Result<std::shared_ptr<TextureHandle>> createTexture(int w, int h, int access);
+  // Uploads straight RGBA rows (pitch bytes apart) to a rectangle of a texture (null: all of
+  // it), converting them to the texture format. False when SDL refuses.
+  bool uploadRGBA(SDL_Texture* tex, const SDL_Rect* rect, const std::uint8_t* rgba, int pitch);
+  // The pixel format of the textures made here: ARGB8888 on the software renderer, whose
+  // blitters have fast paths for it and none for RGBA byte order; RGBA elsewhere.
+  Uint32 textureFormat() const { return textureFormat_; }
 
   // Scratch buffers reused by the canvas so that drawing allocates nothing once warm.
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
+  std::vector<std::uint8_t> converted;
 
  private:
   std::shared_ptr<RendererCore> core_;
@@ -72,6 +80,7 @@ class SdlGraphics final : public Graphics {
   // Source × 1 + target × (1 − source alpha), on colour and alpha alike.
   SDL_BlendMode premultipliedMode_ = SDL_BLENDMODE_INVALID;
   bool premultiplied_ = false;
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
 };
 
 // The SDL graphics behind g, or null for another implementation.

@@ -249,7 +249,7 @@ class FontImpl final : public Font {
       auto t = sg.createTexture(side, side, SDL_TEXTUREACCESS_STATIC);
       if (!t) return false;
       std::vector<std::uint8_t> zero(static_cast<std::size_t>(side) * side * 4, 0);
-      SDL_UpdateTexture((*t)->tex, nullptr, zero.data(), side * 4);
+      sg.uploadRGBA((*t)->tex, nullptr, zero.data(), side * 4);
       a.pages.push_back(std::move(*t));
       a.pageW.push_back(side);
       a.pageH.push_back(side);
@@ -301,7 +301,7 @@ class FontImpl final : public Font {
             }
           }
           SDL_Rect dst{px, py, w, h};
-          SDL_UpdateTexture(a.pages[page]->tex, &dst, rgba.data(), w * 4);
+          sg.uploadRGBA(a.pages[page]->tex, &dst, rgba.data(), w * 4);
           slot = GlyphSlot{page, px, py, w, h, gs->bitmap_left, gs->bitmap_top};
         }
       }

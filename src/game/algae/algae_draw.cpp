@@ -99,8 +99,18 @@ std::vector<int> algaeChanges(AlgaeGridState& g, const AlgaeMap& map, int limit)
 
 bool AlgaeLayer::ensureImages(platform::Graphics& g, int w, int h) {
   if (owner_ != &g || !sprites_.valid() || !eraser_.valid()) {
+    // Sprites are stamped from a sheet of power-of-two sides holding each as the renderer
+    // draws it from the decoded pixels: every stamp is then an exact rectangle copy, which the
+    // software renderer does as a blit rather than as two rasterised triangles.
     const platform::PixelsRGBA px = makeAlgaeSpritePixels();
-    auto sprites = g.imageFromRGBA(px.width, px.height, px.rgba);
+    auto decoded = g.imageFromRGBA(px.width, px.height, px.rgba);
+    base::Result<platform::Image> sprites = decoded;
+    if (decoded) {
+      std::vector<platform::Rect> shapes;
+      for (int k = 0; k < kAlgaeSprites; ++k) shapes.push_back({k * kAlgaeSpriteSize, 0, kAlgaeSpriteSize, kAlgaeSpriteSize});
+      sprites = platform::redrawForCopies(g, *decoded, shapes, kAlgaeSheetWidth, kAlgaeSheetHeight);
+      decoded->release();
+    }
     const std::vector<std::uint8_t> clear(4 * 4 * 4, 0);
     auto eraser = g.imageFromRGBA(4, 4, clear);
     if (!sprites || !eraser) {
@@ -141,7 +151,7 @@ void AlgaeLayer::appendSprite(int col, int row, const platform::Rect& clip, int 
   verts_.push_back({x0 + S, y0, u1, 0, white});
   verts_.push_back({x0, y0 + S, u0, S, white});
   verts_.push_back({x0 + S, y0 + S, u1, S, white});
-  idx_.insert(idx_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
+  for (int k : platform::kQuadCorners) idx_.push_back(base + k);
 }
 
 void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
@@ -236,7 +246,7 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
         verts_.push_back({x1, y0, 3, 1, white});
         verts_.push_back({x0, y1, 1, 3, white});
         verts_.push_back({x1, y1, 3, 3, white});
-        idx_.insert(idx_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
+        for (int k : platform::kQuadCorners) idx_.push_back(base + k);
       }
       layer.drawTriangles(eraser_, verts_, idx_);
       lastDrawCalls_ = 1;

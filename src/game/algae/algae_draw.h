@@ -17,6 +17,9 @@ constexpr int kAlgaeSprites = 20;
 constexpr int kAlgaeSpriteSize = 24;
 constexpr int kAlgaeGrid = 8;           // pixels per grid cell
 constexpr int kAlgaeRepaintLimit = 120;  // grid cells repainted per frame at most
+// The texture the sprites are stamped from: the 480 x 24 sprites on power-of-two sides.
+constexpr int kAlgaeSheetWidth = 512;
+constexpr int kAlgaeSheetHeight = 32;
 
 // The 20 algae sprites side by side in one 480 x 24 image (straight RGBA), the same in every
 // launch.

@@ -11,6 +11,9 @@ namespace game {
 constexpr int kAtlasMaxRadius = 50;
 constexpr int kAtlasWidth = 2803;
 constexpr int kAtlasHeight = 210;
+// The texture shapes are stamped from: the same places on power-of-two sides.
+constexpr int kAtlasTextureWidth = 4096;
+constexpr int kAtlasTextureHeight = 256;
 
 // Integer radius of a stamped circle: 0 for NaN, infinities, values below 1; otherwise
 // min(r, 50) truncated.

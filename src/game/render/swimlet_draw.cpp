@@ -32,15 +32,30 @@ float snapVertex(float v) {
 
 const platform::Image& SwimletPainter::atlas(platform::Graphics& g) {
   if (!atlas_.valid() || atlasOwner_ != &g) {
-    const platform::PixelsRGBA px = makeCircleAtlasPixels();
-    auto img = g.imageFromRGBA(px.width, px.height, px.rgba);
-    if (!img) {
-      base::logf("Creature atlas: %s\n", img.error().message);
-      atlas_ = platform::Image();
-    } else {
-      atlas_ = *img;
-    }
+    atlas_ = platform::Image();
     atlasOwner_ = &g;
+    // Shapes are stamped from a sheet of power-of-two sides holding each disc and ring as the
+    // renderer draws it from the atlas: every stamp is then an exact rectangle copy, which the
+    // software renderer does as a blit rather than as two rasterised triangles.
+    const platform::PixelsRGBA px = makeCircleAtlasPixels();
+    auto src = g.imageFromRGBA(px.width, px.height, px.rgba);
+    if (!src) {
+      base::logf("Creature atlas: %s\n", src.error().message);
+      return atlas_;
+    }
+    const auto& l = circleAtlasLayout();
+    std::vector<platform::Rect> shapes(l.disc.begin() + 1, l.disc.end());
+    shapes.insert(shapes.end(), l.ring.begin() + 1, l.ring.end());
+    auto sheet = platform::redrawForCopies(g, *src, shapes, kAtlasTextureWidth, kAtlasTextureHeight);
+    src->release();
+    if (!sheet) {
+      base::logf("Creature atlas: %s\n", sheet.error().message);
+      return atlas_;
+    }
+    platform::Canvas c(g, *sheet);
+    c.setShapeBlend(platform::Blend::None);
+    c.fillRect(static_cast<float>(l.line.x - 1), static_cast<float>(l.line.y - 1), 3, 3, kWhite);
+    atlas_ = *sheet;
   }
   return atlas_;
 }
@@ -60,7 +75,7 @@ void SwimletPainter::addQuad(const platform::Rect& src, platform::Color c, const
   vertex(a * w + tx, cc * w + ty, x1, y0);
   vertex(b * h + tx, d * h + ty, x0, y1);
   vertex(a * w + b * h + tx, cc * w + d * h + ty, x1, y1);
-  indices_.insert(indices_.end(), {base, base + 1, base + 2, base + 1, base + 2, base + 3});
+  for (int k : platform::kQuadCorners) indices_.push_back(base + k);
 }
 
 void SwimletPainter::stampCircle(platform::Color c, bool ring, double cx, double cy, double r) {

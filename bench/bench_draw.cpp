@@ -90,7 +90,7 @@ void BM_AlgaeIncremental120(benchmark::State& state) {
 }
 BENCHMARK(BM_AlgaeIncremental120)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The 150 creatures of the busy pond, one triangle draw each.
+// The 150 creatures of the busy pond, gathered and drawn in one triangle draw as the game does.
 void BM_DrawCreatures(benchmark::State& state) {
   Graphics* g = pick(state);
   if (g == nullptr) return;
@@ -102,7 +102,8 @@ void BM_DrawCreatures(benchmark::State& state) {
   for (auto _ : state) {
     Canvas cv(*g, screen);
     for (int i = 0; i < p.numRozirozu; ++i)
-      if (p.rozirozu[i]) painter.drawSwimlet(*p.rozirozu[i], cv);
+      if (p.rozirozu[i]) painter.gatherSwimlet(*p.rozirozu[i]);
+    painter.flushCells(cv);
     finish(*g, screen);
     ++frames;
   }

@@ -1,5 +1,6 @@
 #include "game/render/swimlet_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,9 +56,55 @@ const platform::Image& SwimletPainter::atlas(platform::Graphics& g) {
     platform::Canvas c(g, *sheet);
     c.setShapeBlend(platform::Blend::None);
     c.fillRect(static_cast<float>(l.line.x - 1), static_cast<float>(l.line.y - 1), 3, 3, kWhite);
+    // What each box covers, read back once: stamps are cut to it, sparing the renderer the
+    // blending of transparent corners.
+    auto drawn = g.readPixels(sheet->sub({0, 0, kAtlasWidth, kAtlasHeight}));
+    covered_.assign(2 * (kAtlasMaxRadius + 1), platform::Rect{});
+    radiusAtColumn_.assign(kAtlasWidth, 0);
+    for (int i = 1; i <= kAtlasMaxRadius; ++i) {
+      radiusAtColumn_[static_cast<std::size_t>(l.disc[i].x)] = static_cast<std::uint8_t>(i);
+      for (int ring = 0; ring < 2; ++ring) {
+        const platform::Rect box = ring ? l.ring[i] : l.disc[i];
+        int x0 = box.w, y0 = box.h, x1 = -1, y1 = -1;
+        for (int y = 0; y < box.h; ++y)
+          for (int x = 0; x < box.w; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(box.y + y) * kAtlasWidth + box.x + x) * 4 + 3;
+            if (drawn && (*drawn)[at] == 0) continue;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+          }
+        covered_[static_cast<std::size_t>(ring * (kAtlasMaxRadius + 1) + i)] =
+            x1 < 0 ? platform::Rect{0, 0, box.w, box.h} : platform::Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+      }
+    }
     atlas_ = *sheet;
   }
   return atlas_;
+}
+
+void SwimletPainter::trimQuads() {
+  if (covered_.empty()) return;
+  for (std::size_t q = 0; q + 3 < vertices_.size(); q += 4) {
+    platform::Vertex* v = &vertices_[q];
+    // Upright, unscaled quads only: corners top-left, top-right, bottom-left, bottom-right.
+    if (v[0].y != v[1].y || v[0].x != v[2].x || v[1].x - v[0].x != v[1].u - v[0].u ||
+        v[2].y - v[0].y != v[2].v - v[0].v)
+      continue;
+    const int ux = static_cast<int>(v[0].u), vy = static_cast<int>(v[0].v);
+    if (ux < 0 || ux >= static_cast<int>(radiusAtColumn_.size()) || static_cast<float>(ux) != v[0].u) continue;
+    const int r = radiusAtColumn_[static_cast<std::size_t>(ux)];
+    if (r == 0 || (vy != 0 && vy != circleAtlasLayout().ring[r].y)) continue;
+    const platform::Rect c = covered_[static_cast<std::size_t>((vy != 0 ? kAtlasMaxRadius + 1 : 0) + r)];
+    const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
+    const float right = static_cast<float>(c.x + c.w), bottom = static_cast<float>(c.y + c.h);
+    const float x0 = v[0].x, y0 = v[0].y, u0 = v[0].u, v0 = v[0].v;
+    for (int k = 0; k < 4; ++k) {
+      const float fx = (k & 1) ? right : left, fy = (k & 2) ? bottom : top;
+      v[k].x = x0 + fx;
+      v[k].y = y0 + fy;
+      v[k].u = u0 + fx;
+      v[k].v = v0 + fy;
+    }
+  }
 }
 
 void SwimletPainter::addQuad(const platform::Rect& src, platform::Color c, const platform::Affine& m) {
@@ -98,6 +145,7 @@ void SwimletPainter::strokeLine(float x1, float y1, float x2, float y2) {
 void SwimletPainter::flushCells(platform::Canvas& dst) {
   if (indices_.empty()) return;
   const platform::Image& img = atlas(dst.graphics());
+  trimQuads();
   dst.drawTriangles(img, vertices_, indices_, platform::Filter::Nearest);
   ++drawCalls_;
   vertices_.clear();

@@ -59,8 +59,9 @@ int Game::drawCreatures(platform::Canvas& screen) {
     const auto& s = pond.rozirozu[static_cast<std::size_t>(i)];
     if (!s) continue;
     if (s->isAlive) ++living;
-    swimletPainter.drawSwimlet(*s, screen);
+    swimletPainter.gatherSwimlet(*s);
   }
+  swimletPainter.flushCells(screen);  // every creature in one triangle draw
   return living;
 }
 

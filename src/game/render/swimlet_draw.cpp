@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "base/log.h"
 #include "base/mathutil.h"
@@ -35,6 +36,10 @@ const platform::Image& SwimletPainter::atlas(platform::Graphics& g) {
   if (!atlas_.valid() || atlasOwner_ != &g) {
     atlas_ = platform::Image();
     atlasOwner_ = &g;
+    // Coloured stamps belong to the renderer they were made on.
+    if (tint_.valid()) tint_.release();
+    tint_ = platform::Image();
+    tintAt_.clear();
     // Shapes are stamped from a sheet of power-of-two sides holding each disc and ring as the
     // renderer draws it from the atlas: every stamp is then an exact rectangle copy, which the
     // software renderer does as a blit rather than as two rasterised triangles.
@@ -82,6 +87,7 @@ const platform::Image& SwimletPainter::atlas(platform::Graphics& g) {
 }
 
 void SwimletPainter::trimQuads() {
+  quadShape_.assign(vertices_.size() / 4, 0);
   if (covered_.empty()) return;
   for (std::size_t q = 0; q + 3 < vertices_.size(); q += 4) {
     platform::Vertex* v = &vertices_[q];
@@ -93,7 +99,9 @@ void SwimletPainter::trimQuads() {
     if (ux < 0 || ux >= static_cast<int>(radiusAtColumn_.size()) || static_cast<float>(ux) != v[0].u) continue;
     const int r = radiusAtColumn_[static_cast<std::size_t>(ux)];
     if (r == 0 || (vy != 0 && vy != circleAtlasLayout().ring[r].y)) continue;
-    const platform::Rect c = covered_[static_cast<std::size_t>((vy != 0 ? kAtlasMaxRadius + 1 : 0) + r)];
+    const int shape = (vy != 0 ? kAtlasMaxRadius + 1 : 0) + r;
+    quadShape_[q / 4] = static_cast<std::uint8_t>(shape);
+    const platform::Rect c = covered_[static_cast<std::size_t>(shape)];
     const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
     const float right = static_cast<float>(c.x + c.w), bottom = static_cast<float>(c.y + c.h);
     const float x0 = v[0].x, y0 = v[0].y, u0 = v[0].u, v0 = v[0].v;
@@ -105,6 +113,112 @@ void SwimletPainter::trimQuads() {
       v[k].v = v0 + fy;
     }
   }
+}
+
+bool SwimletPainter::tintStamps(platform::Graphics& g) {
+  const auto& l = circleAtlasLayout();
+  auto reset = [&]() {
+    tintAt_.clear();
+    penX_ = 4, penY_ = 0, rowH_ = 3;
+    platform::Canvas c(g, tint_);
+    c.clear();
+    // The line pixel's block at the corner: legs are white strokes cut from it.
+    c.setShapeBlend(platform::Blend::None);
+    c.fillRect(0, 0, 3, 3, kWhite);
+  };
+  if (!tint_.valid()) {
+    auto img = g.newImage(kTintSheetSide, kTintSheetSide);
+    if (!img) {
+      base::logf("Creature stamps: %s\n", img.error().message);
+      return false;
+    }
+    tint_ = *img;
+    reset();
+  }
+  const std::size_t quads = quadShape_.size();
+  tintRect_.resize(quads);
+  // Every quad is either a stamp, which gets its coloured copy, or a stroke cut from the line
+  // pixel; anything else is drawn from the white atlas.
+  for (std::size_t q = 0; q < quads; ++q) {
+    if (quadShape_[q] != 0) continue;
+    const platform::Vertex* v = &vertices_[q * 4];
+    for (int k = 0; k < 4; ++k)
+      if (v[k].u < l.line.x - 1 || v[k].u > l.line.x + 2 || v[k].v < l.line.y - 1 || v[k].v > l.line.y + 2 ||
+          v[k].color != kWhite)
+        return false;
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    pending_.clear();
+    bool full = false;
+    for (std::size_t q = 0; q < quads && !full; ++q) {
+      const int shape = quadShape_[q];
+      if (shape == 0) continue;
+      const platform::Color c = vertices_[q * 4].color;
+      const std::uint64_t key = (std::uint64_t{c.r} << 32) | (std::uint64_t{c.g} << 24) | (std::uint64_t{c.b} << 16) |
+                                (std::uint64_t{c.a} << 8) | static_cast<std::uint64_t>(shape);
+      auto it = tintAt_.find(key);
+      if (it == tintAt_.end()) {
+        const platform::Rect cov = covered_[static_cast<std::size_t>(shape)];
+        if (penX_ + cov.w > kTintSheetSide) {
+          penX_ = 0;
+          penY_ += rowH_ + 1;
+          rowH_ = 0;
+        }
+        if (penY_ + cov.h > kTintSheetSide) {
+          full = true;
+          break;
+        }
+        const platform::Rect box = shape > kAtlasMaxRadius ? l.ring[shape - kAtlasMaxRadius - 1] : l.disc[shape];
+        const platform::Rect at{penX_, penY_, cov.w, cov.h};
+        penX_ += cov.w + 1;
+        rowH_ = std::max(rowH_, cov.h);
+        it = tintAt_.emplace(key, at).first;
+        pending_.push_back({at, platform::Rect{box.x + cov.x, box.y + cov.y, cov.w, cov.h}, c});
+      }
+      tintRect_[q] = it->second;
+    }
+    if (!full) break;
+    if (attempt == 1) return false;  // more colours and sizes in one frame than the sheet holds
+    reset();
+  }
+  if (!pending_.empty()) {
+    // Coloured copies: the white shape times the colour, written as it is.
+    scratchV_.clear();
+    scratchI_.clear();
+    for (const Pending& p : pending_) {
+      const int base = static_cast<int>(scratchV_.size());
+      const float x0 = static_cast<float>(p.at.x), y0 = static_cast<float>(p.at.y);
+      const float u0 = static_cast<float>(p.from.x), v0 = static_cast<float>(p.from.y);
+      const float w = static_cast<float>(p.at.w), h = static_cast<float>(p.at.h);
+      scratchV_.push_back({x0, y0, u0, v0, p.color});
+      scratchV_.push_back({x0 + w, y0, u0 + w, v0, p.color});
+      scratchV_.push_back({x0, y0 + h, u0, v0 + h, p.color});
+      scratchV_.push_back({x0 + w, y0 + h, u0 + w, v0 + h, p.color});
+      for (int k : platform::kQuadCorners) scratchI_.push_back(base + k);
+    }
+    platform::Image white = atlas_;
+    white.setBlend(platform::Blend::None);
+    platform::Canvas(g, tint_).drawTriangles(white, scratchV_, scratchI_, platform::Filter::Nearest);
+    white.setBlend(platform::Blend::Alpha);
+  }
+  // The batch now reads the coloured sheet, unmodulated.
+  for (std::size_t q = 0; q < quads; ++q) {
+    platform::Vertex* v = &vertices_[q * 4];
+    if (quadShape_[q] == 0) {
+      for (int k = 0; k < 4; ++k) {
+        v[k].u -= static_cast<float>(l.line.x - 1);
+        v[k].v -= static_cast<float>(l.line.y - 1);
+      }
+      continue;
+    }
+    const platform::Rect t = tintRect_[q];
+    for (int k = 0; k < 4; ++k) {
+      v[k].u = static_cast<float>(t.x + ((k & 1) ? t.w : 0));
+      v[k].v = static_cast<float>(t.y + ((k & 2) ? t.h : 0));
+      v[k].color = kWhite;
+    }
+  }
+  return true;
 }
 
 void SwimletPainter::addQuad(const platform::Rect& src, platform::Color c, const platform::Affine& m) {
@@ -144,9 +258,11 @@ void SwimletPainter::strokeLine(float x1, float y1, float x2, float y2) {
 
 void SwimletPainter::flushCells(platform::Canvas& dst) {
   if (indices_.empty()) return;
-  const platform::Image& img = atlas(dst.graphics());
+  platform::Graphics& g = dst.graphics();
+  const platform::Image& img = atlas(g);
   trimQuads();
-  dst.drawTriangles(img, vertices_, indices_, platform::Filter::Nearest);
+  const bool tinted = img.valid() && tintStamps(g);
+  dst.drawTriangles(tinted ? tint_ : img, vertices_, indices_, platform::Filter::Nearest);
   ++drawCalls_;
   vertices_.clear();
   indices_.clear();

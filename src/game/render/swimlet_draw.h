@@ -2,6 +2,7 @@
 // Drawing creatures: every shape of one creature is a quad cut from the circle atlas, gathered
 // in one batch and drawn with a single triangle draw.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "game/creatures/swimlet.h"
@@ -41,8 +42,12 @@ class SwimletPainter {
   void drawCellFeatures(Cell& c, double legPhase);
   void drawLeg(const Cell& c, double x, double y, double legPhase);
 
-  // Cuts every upright disc or ring quad of the batch to its shape's covered pixels.
+  // Cuts every upright disc or ring quad of the batch to its shape's covered pixels, noting
+  // each quad's shape.
   void trimQuads();
+  // Points the batch at the sheet of coloured stamps, adding the copies it lacks: false when
+  // the batch must be drawn from the white atlas with vertex colours instead.
+  bool tintStamps(platform::Graphics& g);
 
   std::vector<platform::Vertex> vertices_;
   std::vector<int> indices_;
@@ -54,6 +59,26 @@ class SwimletPainter {
   std::vector<platform::Rect> covered_;
   // Radius of the disc or ring box starting at each atlas column (0: none).
   std::vector<std::uint8_t> radiusAtColumn_;
+  // Shape of each quad of the batch being drawn: 0 none, 1 to 50 a disc of that radius, 51 + r
+  // a ring of radius r.
+  std::vector<std::uint8_t> quadShape_;
+
+  // Coloured stamps: each (colour, shape) drawn once, white times the colour, into one sheet
+  // of kTintSheetSide² pixels (16 MiB), so that stamps are copied without colour modulation
+  // (the software renderer blends unmodulated copies several times faster). When a frame
+  // needs a stamp the full sheet lacks, the sheet is emptied and refilled with that frame's.
+  static constexpr int kTintSheetSide = 2048;
+  struct Pending {
+    platform::Rect at, from;
+    platform::Color color;
+  };
+  platform::Image tint_;
+  std::unordered_map<std::uint64_t, platform::Rect> tintAt_;  // key: colour (RGBA), shape
+  int penX_ = 0, penY_ = 0, rowH_ = 0;
+  std::vector<platform::Rect> tintRect_;
+  std::vector<Pending> pending_;
+  std::vector<platform::Vertex> scratchV_;
+  std::vector<int> scratchI_;
 };
 
 // Where a vertex lands: never on a pixel centre (fractions snap to 0, 5/16, 11/16 or 1).

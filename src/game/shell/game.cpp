@@ -59,6 +59,12 @@ void Game::wireSubsystems() {
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
+  predators.events.registerOnBoard = [this](const PredatorPtr& p) { leaderboard.registerPredator(p); };
+  predators.events.leaveBoard = [this](const PredatorPtr& p) { leaderboard.leavePredator(p); };
+  leaderboard.events.chatterRecord = [this](const std::string& trigger, const SwimletPtr& previous,
+                                            const SwimletPtr& now) {
+    narration.chatter().chatterRecord(trigger, previous, now);
+  };
 }
 
 void Game::startSwarmByKey() {
@@ -128,6 +134,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   designer.update(in, now);
   onePanelIfNarrow();
   board.update(in, now);
+  updateLeaderboard();
   handleChat();
   if (base::debugMode() && updateCount % 60 == 0) {
     base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d\n", updateCount,

@@ -14,6 +14,7 @@
 #include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/favorites.h"
+#include "game/records/leaderboard.h"
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
 #include "game/sim/world.h"
@@ -108,6 +109,8 @@ class Game final : public platform::App {
   Narration narration;
   // The kept swimlets ("favorites.json"), added to every new world.
   FavoritesStore favorites;
+  // This run's records and the all-time board ("leaderboard.json"); the panel shows them.
+  Leaderboard leaderboard;
   // The pointer, the key tests (physical and virtual keys) and whether touch is in use
   // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
@@ -181,7 +184,7 @@ class Game final : public platform::App {
   // replaces its hook with the real call. Screens and panels are members above.
   // ---------------------------------------------------------------------------------------
   // Building a game and starting a run.
-  void loadLeaderboard() {}
+  void loadLeaderboard();
   void loadFavorites();
   void ensureFirstPredator() {
     PredatorRoster::preloadSprites();
@@ -193,7 +196,10 @@ class Game final : public platform::App {
   void resetAlarms() {}
   void seedFavorites(int ox, int oy);
   void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
-  void startRun() { narration.startRun(); }
+  void startRun() {
+    narration.startRun();
+    leaderboard.startRun(world.predators.predators());
+  }
   void addHighlight(int /*kind*/, const std::string& /*text*/) {}
   // The population milestone already reached by `count` swimlets (so that no "New population
   // peak" announces them); a new world passes initRozirozu, a load the living count.
@@ -204,13 +210,15 @@ class Game final : public platform::App {
   // highest lineage the all-time records hold under a run key (0 until the records exist);
   // names and voices for loaded creatures that lack them.
   void raiseNextLineage(int n) { narration.raiseLineagesTo(n); }
-  int highestRecordedLineage(const std::string& /*runKey*/) const { return 0; }
+  int highestRecordedLineage(const std::string& key) const { return leaderboard.highestRecordedLineage(key); }
   void nameOldRozirozu() { narration.lineages().nameOldRozirozu(world.pond); }
   void voiceOldRozirozu() { narration.lineages().voiceOldRozirozu(world.pond); }
   // The leaderboard's run: the key a loaded world carries (empty: none) and the run counter.
-  std::string boardKey() const { return {}; }
-  void setBoardKey(const std::string& /*key*/) {}
-  int boardRun() const { return 0; }
+  std::string boardKey() const { return leaderboard.key(); }
+  void setBoardKey(const std::string& key) { leaderboard.setKey(key); }
+  int boardRun() const { return leaderboard.run(); }
+  // Every update tick: this run's records every 30 ticks, the board file every 3600 unpaused.
+  void updateLeaderboard();
   // Each update tick.
   void goLiveIfAsked() {}
   bool claimTouch(const TouchPoint& /*t*/) { return false; }
@@ -262,7 +270,7 @@ class Game final : public platform::App {
   int autoRescues() const { return 0; }
   // Shutdown and the new-world prompt.
   void stopChat() {}
-  void saveLeaderboard() {}
+  void saveLeaderboard();
   void shutdownStreaming() {}
   void takeWorldSummary() {}
   void showWorldSummary() {}

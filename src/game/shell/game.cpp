@@ -67,6 +67,10 @@ void Game::wireSubsystems() {
   };
 }
 
+void Game::addPredatorByKey() {
+  if (world.predators.addPredatorByKey(world.pond)) base::debugf("Predators: %d", world.predators.size());
+}
+
 void Game::startSwarmByKey() {
   const std::string text = swarmResult(world.pond, triggerSwarm(world.pond, world.predators));
   setStatus(text);
@@ -137,9 +141,9 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   updateLeaderboard();
   handleChat();
   if (base::debugMode() && updateCount % 60 == 0) {
-    base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d\n", updateCount,
-               world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
-               base::boolText(paused), world.pond.carryingCapacity);
+    base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d, Algae: %.1f%%\n",
+               updateCount, world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
+               base::boolText(paused), world.pond.carryingCapacity, 100 * foodShare(world.pond));
   }
   sidePanel.update(in, now);
   if (!paused) runFrame(now);

@@ -228,7 +228,7 @@ class Game final : public platform::App {
   void startLeadBite() { world.predators.leadBite(); }
   void toggleLeadAuto() { world.predators.toggleLeadAuto(); }
   void toggleLeadHuntMode() { world.predators.toggleLeadHuntMode(); }
-  void addPredatorByKey() { world.predators.addPredatorByKey(world.pond); }
+  void addPredatorByKey();
   void removePredatorByKey() { world.predators.removeNewestByKey(); }
   // Escape: the designer's first, else it leaves fullscreen.
   void editorEscape(platform::Host& host) {

@@ -55,6 +55,7 @@ void Game::wireSubsystems() {
   narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
   narration.hooks.visiblePond = [this] { return visiblePond(); };
   narration.hooks.chatReading = [this] { return chatReading(); };
+  narration.hooks.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
@@ -161,9 +162,9 @@ void Game::openNewWorldPrompt() { prompt.open(clock().now(), in.held(Key::N)); }
 void Game::startNewWorld() {
   printRunStats();
   saveLeaderboard();
-  takeWorldSummary();
+  Card summary = takeWorldSummary();
   init();
-  showWorldSummary();
+  showWorldSummary(std::move(summary));
   setStatus("New world");
 }
 

@@ -192,7 +192,7 @@ class Game final : public platform::App {
   }
   void resetChatter() { narration.resetChatter(); }
   void resetKeepAlive() {}
-  void resetMilestones() {}
+  void resetMilestones() { narration.milestones().reset(); }
   void resetAlarms() {}
   void seedFavorites(int ox, int oy);
   void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
@@ -200,12 +200,12 @@ class Game final : public platform::App {
     narration.startRun();
     leaderboard.startRun(world.predators.predators());
   }
-  void addHighlight(int /*kind*/, const std::string& /*text*/) {}
+  void addHighlight(int kind, const std::string& text) { narration.addHighlight(kind, text, clock().now()); }
   // The population milestone already reached by `count` swimlets (so that no "New population
   // peak" announces them); a new world passes initRozirozu, a load the living count.
-  void setPopulationMilestone(int /*count*/) {}
+  void setPopulationMilestone(int count) { narration.milestones().setPopulation(count); }
   // The generation and family milestones already reached by the creatures in the slots (a load).
-  void setMilestonesFromPond() {}
+  void setMilestonesFromPond() { narration.setMilestonesFromPond(); }
   // Loading a world. Families: the lineage counter rises to at least `n` (never falls); the
   // highest lineage the all-time records hold under a run key (0 until the records exist);
   // names and voices for loaded creatures that lack them.
@@ -244,15 +244,15 @@ class Game final : public platform::App {
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() {}
-  void updateCards() {}
-  // Family sizes (and the family events) now; milestones, highlights and cards join here.
-  void checkMilestones() { narration.checkFamilies(); }
+  void updateCards();
+  // Family sizes (and the family events they raise) and the milestones.
+  void checkMilestones() { narration.checkMilestones(); }
   void checkAlarms() {}
   // Each drawn frame.
   void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
   void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
-  void drawCards(platform::Canvas& /*screen*/) {}
-  void drawHighlights(platform::Canvas& /*screen*/) {}
+  void drawCards(platform::Canvas& screen);
+  void drawHighlights(platform::Canvas& screen);
   void drawAlarms(platform::Canvas& /*screen*/) {}
   void drawStreamText(platform::Canvas& /*screen*/) {}
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
@@ -272,8 +272,10 @@ class Game final : public platform::App {
   void stopChat() {}
   void saveLeaderboard();
   void shutdownStreaming() {}
-  void takeWorldSummary() {}
-  void showWorldSummary() {}
+  // The summary card of the run that ends (its records refreshed), shown once the new world is
+  // set up.
+  Card takeWorldSummary();
+  void showWorldSummary(Card summary) { narration.cards().showSummary(std::move(summary)); }
 
   // The screens asked in turn each tick, in this order, and what they need to draw.
   std::array<Screen*, 5> screens() { return {&about, &console, &designer, &board, &sidePanel}; }

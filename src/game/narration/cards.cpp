@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/log.h"
 #include "base/value_text.h"
 #include "game/narration/names.h"
 
@@ -56,8 +57,15 @@ void Cards::update(base::TimePoint now, bool paused, base::TimePoint runStart,
   if (std::optional<Card> card = spotlightCard(facts ? facts() : SpotlightFacts{})) {
     card->shown = now;
     card->life = kSpotlightLife;
+    base::debugf("Card: %s", card->title);
     spotlight_ = std::move(card);
   }
+}
+
+void Cards::showSummary(Card card) {
+  dropThumb(false);
+  base::debugf("Card: %s", card.title);
+  summary_ = std::move(card);
 }
 
 bool Cards::spotlightDue(base::TimePoint now, bool paused, base::TimePoint runStart,

@@ -105,8 +105,9 @@ class Cards {
                     std::optional<base::TimePoint> lastHighlight) const;
   // The next spotlight kind with something to show, trying at most the three in turn.
   std::optional<Card> spotlightCard(const SpotlightFacts& facts);
-  // The summary of the world that ended shows from now.
-  void showSummary(Card card) { summary_ = std::move(card); }
+  // The summary of the world that ended shows from its `shown` time (logged in debug mode, as
+  // every card shown: "Card: <title>").
+  void showSummary(Card card);
 
   bool titleShowing() const { return title_.has_value(); }
   const std::optional<Card>& spotlight() const { return spotlight_; }

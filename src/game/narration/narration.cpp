@@ -4,6 +4,8 @@
 #include <random>
 #include <string>
 
+#include "base/log.h"
+
 namespace game {
 
 base::Status Narration::seedFromSystem() {
@@ -35,6 +37,13 @@ void Narration::listen(Pond& pond, PredatorRoster& predators, IslandField& islan
   chatter_.hooks.chatReading = [this] { return hooks.chatReading && hooks.chatReading(); };
   chatter_.hooks.offerChatPost = [this](const ChatterPost& post) {
     if (hooks.offerChatPost) hooks.offerChatPost(post);
+  };
+
+  milestones_.events.addHighlight = [this](int kind, const std::string& text) {
+    if (hooks.addHighlight) hooks.addHighlight(kind, text);
+  };
+  milestones_.events.note = [this](const std::string& trigger, const SwimletPtr& s, const ChatterVars& vars) {
+    chatter_.noteSwimlet(trigger, s, vars);
   };
 
   PondHooks& h = pond.hooks;
@@ -74,6 +83,24 @@ void Narration::listen(Pond& pond, PredatorRoster& predators, IslandField& islan
   swarm.note = [this](const std::string& trigger, const SwimletPtr& s, const ChatterVars& vars) {
     chatter_.noteSwimlet(trigger, s, vars);
   };
+}
+
+void Narration::addHighlight(int kind, const std::string& text, base::TimePoint now) {
+  highlights_.add(kind, text, now);
+  chatter_.highlightAdded();
+  if (hooks.offerChatPost) hooks.offerChatPost(ChatterPost{"highlight", "", text});
+  base::debugf("Highlight: %s", text);
+}
+
+void Narration::checkMilestones() {
+  if (!pond_) return;
+  const Census census = takeCensus(*pond_, censusRng_);
+  chatter_.watchFamilies(census.counts, census.representatives);
+  milestones_.check(census);
+}
+
+void Narration::setMilestonesFromPond() {
+  if (pond_) milestones_.setFromCensus(takeCensus(*pond_, censusRng_));
 }
 
 void Narration::startRun() {

@@ -11,10 +11,14 @@
 #include <memory>
 #include <string>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "game/islands/islands.h"
+#include "game/narration/cards.h"
 #include "game/narration/chatter.h"
+#include "game/narration/highlights.h"
 #include "game/narration/lineages.h"
+#include "game/narration/milestones.h"
 #include "game/predators/roster.h"
 #include "game/swarm/swarm.h"
 #include "game/world/pond.h"
@@ -34,8 +38,12 @@ struct NarrationHooks {
   std::function<PondView()> visiblePond;
   // True while the live chat is read: only then are "chat" lines spoken.
   std::function<bool()> chatReading;
-  // Seam for chat posting: a spoken big line (or one by a viewer-named swimlet).
+  // Seam for chat posting: a spoken big line (or one by a viewer-named swimlet), and every
+  // highlight as it is added (trigger "highlight", no speaker, the highlight's text as the
+  // line): the poster chooses what it sends. Must not wait.
   std::function<void(const ChatterPost&)> offerChatPost;
+  // A milestone raised a highlight (the game adds it with its clock's time).
+  std::function<void(int kind, const std::string& text)> addHighlight;
 };
 
 class Narration {
@@ -71,6 +79,22 @@ class Narration {
   // The player dropped an island at (x, y).
   void islandDropped(double x, double y) { chatter_.chatterNear("island_drop", {}, x, y, 220); }
 
+  // --- milestones, highlights and cards ---
+  // A six-second notice: kept (the newest four), ordinary chatter held back a second, offered
+  // to the chat poster, and logged in debug mode ("Highlight: <text>").
+  void addHighlight(int kind, const std::string& text, base::TimePoint now);
+  // Every 30 ticks: the living are counted once for the chatter's family watch and for the
+  // population, family and generation milestones.
+  void checkMilestones();
+  // A loaded world: the family and generation milestones its creatures already reached.
+  void setMilestonesFromPond();
+  Milestones& milestones() { return milestones_; }
+  const Milestones& milestones() const { return milestones_; }
+  Highlights& highlights() { return highlights_; }
+  const Highlights& highlights() const { return highlights_; }
+  Cards& cards() { return cards_; }
+  const Cards& cards() const { return cards_; }
+
   // --- switches ---
   bool chatterHidden() const { return chatter_.hidden(); }
   void setChatterHidden(bool hidden) { chatter_.setHidden(hidden); }
@@ -95,6 +119,10 @@ class Narration {
   Pond* pond_ = nullptr;
   Lineages lineages_;
   Chatter chatter_;
+  Milestones milestones_;
+  Highlights highlights_;
+  Cards cards_;
+  base::Rng censusRng_{0x63656e737573ull};
   bool namesHidden_ = false;
   std::unique_ptr<NarrationArt> art_;
 };

@@ -55,10 +55,21 @@ void Game::wireSubsystems() {
   narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
   narration.hooks.visiblePond = [this] { return visiblePond(); };
   narration.hooks.chatReading = [this] { return chatReading(); };
+  narration.hooks.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
+  predators.events.registerOnBoard = [this](const PredatorPtr& p) { leaderboard.registerPredator(p); };
+  predators.events.leaveBoard = [this](const PredatorPtr& p) { leaderboard.leavePredator(p); };
+  leaderboard.events.chatterRecord = [this](const std::string& trigger, const SwimletPtr& previous,
+                                            const SwimletPtr& now) {
+    narration.chatter().chatterRecord(trigger, previous, now);
+  };
+}
+
+void Game::addPredatorByKey() {
+  if (world.predators.addPredatorByKey(world.pond)) base::debugf("Predators: %d", world.predators.size());
 }
 
 void Game::startSwarmByKey() {
@@ -128,11 +139,12 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   designer.update(in, now);
   onePanelIfNarrow();
   board.update(in, now);
+  updateLeaderboard();
   handleChat();
   if (base::debugMode() && updateCount % 60 == 0) {
-    base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d\n", updateCount,
-               world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
-               base::boolText(paused), world.pond.carryingCapacity);
+    base::logf("Update: Frame %d, Rozirozu: %d, World: %dx%d, Speed: %d, Paused: %s, Capacity: %d, Algae: %.1f%%\n",
+               updateCount, world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
+               base::boolText(paused), world.pond.carryingCapacity, 100 * foodShare(world.pond));
   }
   sidePanel.update(in, now);
   if (!paused) runFrame(now);
@@ -150,9 +162,9 @@ void Game::openNewWorldPrompt() { prompt.open(clock().now(), in.held(Key::N)); }
 void Game::startNewWorld() {
   printRunStats();
   saveLeaderboard();
-  takeWorldSummary();
+  Card summary = takeWorldSummary();
   init();
-  showWorldSummary();
+  showWorldSummary(std::move(summary));
   setStatus("New world");
 }
 

@@ -14,6 +14,7 @@
 #include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/favorites.h"
+#include "game/records/leaderboard.h"
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
 #include "game/sim/world.h"
@@ -108,6 +109,8 @@ class Game final : public platform::App {
   Narration narration;
   // The kept swimlets ("favorites.json"), added to every new world.
   FavoritesStore favorites;
+  // This run's records and the all-time board ("leaderboard.json"); the panel shows them.
+  Leaderboard leaderboard;
   // The pointer, the key tests (physical and virtual keys) and whether touch is in use
   // (in.usingTouch(): the touch texts and layout rules read it).
   Input in;
@@ -181,7 +184,7 @@ class Game final : public platform::App {
   // replaces its hook with the real call. Screens and panels are members above.
   // ---------------------------------------------------------------------------------------
   // Building a game and starting a run.
-  void loadLeaderboard() {}
+  void loadLeaderboard();
   void loadFavorites();
   void ensureFirstPredator() {
     PredatorRoster::preloadSprites();
@@ -189,28 +192,33 @@ class Game final : public platform::App {
   }
   void resetChatter() { narration.resetChatter(); }
   void resetKeepAlive() {}
-  void resetMilestones() {}
+  void resetMilestones() { narration.milestones().reset(); }
   void resetAlarms() {}
   void seedFavorites(int ox, int oy);
   void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
-  void startRun() { narration.startRun(); }
-  void addHighlight(int /*kind*/, const std::string& /*text*/) {}
+  void startRun() {
+    narration.startRun();
+    leaderboard.startRun(world.predators.predators());
+  }
+  void addHighlight(int kind, const std::string& text) { narration.addHighlight(kind, text, clock().now()); }
   // The population milestone already reached by `count` swimlets (so that no "New population
   // peak" announces them); a new world passes initRozirozu, a load the living count.
-  void setPopulationMilestone(int /*count*/) {}
+  void setPopulationMilestone(int count) { narration.milestones().setPopulation(count); }
   // The generation and family milestones already reached by the creatures in the slots (a load).
-  void setMilestonesFromPond() {}
+  void setMilestonesFromPond() { narration.setMilestonesFromPond(); }
   // Loading a world. Families: the lineage counter rises to at least `n` (never falls); the
   // highest lineage the all-time records hold under a run key (0 until the records exist);
   // names and voices for loaded creatures that lack them.
   void raiseNextLineage(int n) { narration.raiseLineagesTo(n); }
-  int highestRecordedLineage(const std::string& /*runKey*/) const { return 0; }
+  int highestRecordedLineage(const std::string& key) const { return leaderboard.highestRecordedLineage(key); }
   void nameOldRozirozu() { narration.lineages().nameOldRozirozu(world.pond); }
   void voiceOldRozirozu() { narration.lineages().voiceOldRozirozu(world.pond); }
   // The leaderboard's run: the key a loaded world carries (empty: none) and the run counter.
-  std::string boardKey() const { return {}; }
-  void setBoardKey(const std::string& /*key*/) {}
-  int boardRun() const { return 0; }
+  std::string boardKey() const { return leaderboard.key(); }
+  void setBoardKey(const std::string& key) { leaderboard.setKey(key); }
+  int boardRun() const { return leaderboard.run(); }
+  // Every update tick: this run's records every 30 ticks, the board file every 3600 unpaused.
+  void updateLeaderboard();
   // Each update tick.
   void goLiveIfAsked() {}
   bool claimTouch(const TouchPoint& /*t*/) { return false; }
@@ -220,7 +228,7 @@ class Game final : public platform::App {
   void startLeadBite() { world.predators.leadBite(); }
   void toggleLeadAuto() { world.predators.toggleLeadAuto(); }
   void toggleLeadHuntMode() { world.predators.toggleLeadHuntMode(); }
-  void addPredatorByKey() { world.predators.addPredatorByKey(world.pond); }
+  void addPredatorByKey();
   void removePredatorByKey() { world.predators.removeNewestByKey(); }
   // Escape: the designer's first, else it leaves fullscreen.
   void editorEscape(platform::Host& host) {
@@ -236,15 +244,15 @@ class Game final : public platform::App {
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() {}
-  void updateCards() {}
-  // Family sizes (and the family events) now; milestones, highlights and cards join here.
-  void checkMilestones() { narration.checkFamilies(); }
+  void updateCards();
+  // Family sizes (and the family events they raise) and the milestones.
+  void checkMilestones() { narration.checkMilestones(); }
   void checkAlarms() {}
   // Each drawn frame.
   void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
   void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
-  void drawCards(platform::Canvas& /*screen*/) {}
-  void drawHighlights(platform::Canvas& /*screen*/) {}
+  void drawCards(platform::Canvas& screen);
+  void drawHighlights(platform::Canvas& screen);
   void drawAlarms(platform::Canvas& /*screen*/) {}
   void drawStreamText(platform::Canvas& /*screen*/) {}
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
@@ -262,10 +270,12 @@ class Game final : public platform::App {
   int autoRescues() const { return 0; }
   // Shutdown and the new-world prompt.
   void stopChat() {}
-  void saveLeaderboard() {}
+  void saveLeaderboard();
   void shutdownStreaming() {}
-  void takeWorldSummary() {}
-  void showWorldSummary() {}
+  // The summary card of the run that ends (its records refreshed), shown once the new world is
+  // set up.
+  Card takeWorldSummary();
+  void showWorldSummary(Card summary) { narration.cards().showSummary(std::move(summary)); }
 
   // The screens asked in turn each tick, in this order, and what they need to draw.
   std::array<Screen*, 5> screens() { return {&about, &console, &designer, &board, &sidePanel}; }

@@ -15,7 +15,7 @@ std::vector<platform::PixelsRGBA> windowIcons() { return platform::loadWindowIco
 void enableAutoMode(Game& game) {
   if (auto lead = game.world.predators.lead()) lead->autoMode = true;
 }
-void setTitleCardClock(Game& /*game*/) {}
+void setTitleCardClock(Game& game) { game.narration.cards().startTitle(game.clock().now()); }
 base::Status enableStreaming(Game& /*game*/) { return base::makeError("streaming is not available in this build"); }
 void setGoLiveAtStart(Game& /*game*/, bool /*on*/) {}
 base::Status enableChat(Game& /*game*/) { return {}; }

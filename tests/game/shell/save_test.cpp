@@ -85,7 +85,7 @@ TEST_F(SaveTest, CtrlSWritesTheWorldAndKeepsTheOldSaveAsBackup) {
   EXPECT_EQ(save->numRozirozu, livingCount(g->world.pond));
   EXPECT_EQ(save->islands.size(), 1u);
   EXPECT_EQ(save->run, g->runKey());
-  EXPECT_EQ(g->runKey(), g->runID + "-0");
+  EXPECT_EQ(g->runKey(), g->runID + "-1");  // the first run
   EXPECT_TRUE(std::regex_match(save->timestamp, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(Z|[+-]\d\d:\d\d))")))
       << save->timestamp;
   EXPECT_FALSE(fs::exists(dataFile("save.json.bak")));
@@ -181,6 +181,30 @@ TEST_F(SaveTest, ALoadEndsTheRunAndStartsTheSavedOne) {
   testing::internal::CaptureStdout();
   g->printRunStats();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(SaveTest, ALoadRecordsTheEndedRunAndKeepsNewFamiliesAboveTheSavedRunsRecords) {
+  g->layout(1280, 800);
+  placeSaveFile(fixtureSave(1280, 800, "saved-run-3"));
+  const std::string endedKey = g->runKey();
+  int endedLineage = 0;
+  for (int i = 0; i < g->world.pond.numRozirozu && endedLineage == 0; ++i)
+    if (const SwimletPtr& s = g->world.pond.rozirozu[static_cast<std::size_t>(i)]; s && s->isAlive) endedLineage = s->lineage;
+  ASSERT_GT(endedLineage, 0);
+  // A family of the saved run that died before the save, recorded with a high number.
+  AllTimeBoard board;
+  board.families.push_back({"saved-run-3-900", "Gone", 1, 1, "2025-01-01", nullptr});
+  g->leaderboard.setRecord(board);
+
+  ASSERT_TRUE(g->loadGame().ok());
+  auto written = readLeaderboard(readFile(dataFile("leaderboard.json")));
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  const std::string endedFamily = endedKey + "-" + std::to_string(endedLineage);
+  EXPECT_TRUE(std::any_of(written->families.begin(), written->families.end(),
+                          [&](const FamilyRecord& f) { return f.key == endedFamily; }))
+      << endedFamily;
+  EXPECT_EQ(g->runKey(), "saved-run-3");
+  EXPECT_GE(g->narration.lineages().lastLineage(), 900);
 }
 
 TEST_F(SaveTest, ALoadWhilePausedStartsTheRunClockAtZero) {

@@ -55,6 +55,9 @@ void Game::wireSubsystems() {
   narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
   narration.hooks.visiblePond = [this] { return visiblePond(); };
   narration.hooks.chatReading = [this] { return chatReading(); };
+  narration.hooks.offerChatPost = [this](const ChatterPost& post) {
+    queueChatPost(chatPostText(post.speaker, post.family, post.family.empty(), post.line));
+  };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };

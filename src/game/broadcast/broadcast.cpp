@@ -72,6 +72,8 @@ void Broadcast::stop(base::TimePoint now) {
   auto done = std::make_shared<std::atomic<bool>>(false);
   const base::Duration ran = now - old->started;
   std::shared_ptr<stream::ResilientStreamer> streamer = std::move(old->streamer);
+  base::debugf("Streaming: %d frames captured in %s", old->captures,
+               base::durationText(std::chrono::round<std::chrono::milliseconds>(ran)));
   closers_.push_back(Closer{done, std::jthread([streamer, done, ran] {
                               streamer->Close();
                               const auto secs = std::chrono::round<std::chrono::seconds>(ran);

@@ -102,6 +102,7 @@ class Broadcast {
     std::shared_ptr<CaptureTarget> capture;  // made at the first capture, kept for the broadcast
     FramePacer pacer;
     base::TimePoint started;
+    std::uint64_t captures = 0;  // frames handed to the streamer
   };
   struct Closer {
     std::shared_ptr<std::atomic<bool>> done;

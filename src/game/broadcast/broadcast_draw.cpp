@@ -49,6 +49,7 @@ void Broadcast::capture(platform::Canvas& screen, base::TimePoint now) {
     base::logf("Streaming: %s", st.error().message);
     return;
   }
+  ++live_->captures;
   if (auto st = live_->streamer->WriteFrame(t.pixels_); !st && !stream::isStreamerClosed(st.error()))
     base::logf("Streaming: %s", st.error().message);
 }

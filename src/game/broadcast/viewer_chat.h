@@ -23,6 +23,7 @@
 #include "chat/poster.h"
 #include "chat/reader.h"
 #include "chat/scope.h"
+#include "game/broadcast/commands.h"
 
 namespace game {
 
@@ -109,6 +110,8 @@ class ViewerChat {
   void queuePost(std::string text);
 
   PostBudget budget;
+  // Viewers' command cooldowns; they survive going off air and live again.
+  CommandCooldowns cooldowns;
   base::Clock* clock = &base::systemClock();
   WallClock wallNow = [] { return std::chrono::system_clock::now(); };
 

@@ -150,7 +150,6 @@ class Game final : public platform::App {
   // One chat message: cooldown per viewer and command, then runCommand; whether it ran.
   bool runChatCommand(const std::string& channelID, const std::string& displayName, const std::string& text,
                       TimePoint now);
-  CommandCooldowns chatCooldowns;
   // Seam for the commands only the local console may run ("!keepalive"): gives whether it took
   // the word; an empty hook takes none.
   std::function<bool(const std::string& word, const std::string& arg)> consoleCommand;

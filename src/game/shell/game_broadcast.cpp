@@ -96,9 +96,9 @@ bool Game::runChatCommand(const std::string& channelID, const std::string& displ
   auto cmd = splitCommand(text);
   if (!cmd) return false;
   const std::string key = channelID + "|" + cmd->word;
-  if (chatCooldowns.coolingDown(key, now)) return false;
+  if (chat.cooldowns.coolingDown(key, now)) return false;
   if (!runCommand(viewerDisplayName(displayName), cmd->word, cmd->arg)) return false;
-  chatCooldowns.start(key, now);
+  chat.cooldowns.start(key, now);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Offscreen render tests: draw with the software renderer, read the pixels back, probe them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -98,6 +99,24 @@ TEST_F(Offscreen, NewImageIsTransparentAndClearFillReadBackRoundTrip) {
   EXPECT_FALSE(g_->imageFromRGBA(3, 2, rgba).ok());
   EXPECT_FALSE(g_->newImage(0, 5).ok());
   EXPECT_FALSE(g_->newImage(100000, 5).ok());
+}
+
+TEST_F(Offscreen, ReadIntoTheCallersBufferGivesWhatReadPixelsGives) {
+  Image img = image(8, 6);
+  Canvas cv(*g_, img);
+  cv.clear(Color{10, 20, 30, 255});
+  cv.fillRect(2, 1, 3, 2, Color{200, 100, 50, 255});
+  std::vector<std::uint8_t> buf(8 * 6 * 4, 0xAB);
+  ASSERT_TRUE(g_->readPixelsInto(img, buf).ok());
+  EXPECT_EQ(buf, *g_->readPixels(img));
+  // A sub-image reads its own rectangle.
+  std::vector<std::uint8_t> one(4);
+  ASSERT_TRUE(g_->readPixelsInto(img.sub(Rect{2, 1, 1, 1}), one).ok());
+  EXPECT_EQ(one, (std::vector<std::uint8_t>{200, 100, 50, 255}));
+  // A buffer of another size is refused and left as it was.
+  std::vector<std::uint8_t> small(8 * 6 * 4 - 1, 7);
+  EXPECT_FALSE(g_->readPixelsInto(img, small).ok());
+  EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](std::uint8_t b) { return b == 7; }));
 }
 
 TEST_F(Offscreen, SubImagesShareTheTextureAndReleaseInvalidatesAll) {

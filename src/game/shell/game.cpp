@@ -56,6 +56,9 @@ void Game::wireSubsystems() {
   narration.hooks.visiblePond = [this] { return visiblePond(); };
   narration.hooks.chatReading = [this] { return chatReading(); };
   narration.hooks.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+  narration.hooks.offerChatPost = [this](const ChatterPost& post) {
+    queueChatPost(chatPostText(post.speaker, post.family, post.family.empty(), post.line));
+  };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };

@@ -3,13 +3,18 @@
 // update (60 ticks a second), draw (once per displayed frame) and layout (the window size).
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
 #include "game/algae/algae.h"
 #include "game/algae/algae_draw.h"
+#include "game/broadcast/broadcast.h"
+#include "game/broadcast/commands.h"
+#include "game/broadcast/viewer_chat.h"
 #include "game/designer/designer.h"
 #include "game/narration/narration.h"
 #include "game/population/perf_monitor.h"
@@ -42,6 +47,8 @@ class Game final : public platform::App {
   base::Result<platform::LoopControl> update(platform::Host& host) override;
   void draw(platform::Host& host, platform::Canvas& screen) override;
   std::pair<int, int> layout(int outsideWidth, int outsideHeight) override;
+  // While live the frames feed the broadcast, so drawing goes on when the window is minimised.
+  bool drawsWhileMinimized() const override { return broadcast.live(); }
 
   // Starts a new run on this game.
   void init();
@@ -129,6 +136,33 @@ class Game final : public platform::App {
   SidePanel sidePanel;
   LeaderboardPanel board;
 
+  // Going live (game_broadcast.cpp): the encoder configuration, the broadcast in progress and
+  // its on-screen texts; the live chat's reader and poster.
+  Broadcast broadcast;
+  ViewerChat chat;
+
+  // --- viewer commands (game_broadcast.cpp) ---
+  // One command word with its argument, run under `who` (a viewer's display name, or "@you"
+  // from the console); gives whether it counts as run.
+  bool runCommand(const std::string& who, const std::string& word, const std::string& arg);
+  // A whole typed line ("!food C4") run under `who`; false when it is no command or did not run.
+  bool runCommand(const std::string& who, std::string_view text);
+  // A line typed in the local console: the console-only commands first (consoleCommand), then
+  // the viewer commands under "@you". The live chat never reaches consoleCommand.
+  bool runConsoleCommand(std::string_view text);
+  // One chat message: cooldown per viewer and command, then runCommand; whether it ran.
+  bool runChatCommand(const std::string& channelID, const std::string& displayName, const std::string& text,
+                      TimePoint now);
+  // Seam for the commands only the local console may run ("!keepalive"): gives whether it took
+  // the word; an empty hook takes none.
+  std::function<bool(const std::string& word, const std::string& arg)> consoleCommand;
+  // Going off air without waiting for the encoder.
+  void stopStreaming();
+  // The height kept free at the bottom of the screen for the stream texts (0 when none show).
+  int streamTextRow() const;
+  // Offers a text to the chat poster; nothing while not posting.
+  void queueChatPost(const std::string& text) { chat.queuePost(text); }
+
   // Keyboard shortcuts (key_bindings.cpp): the table, and the pointer's actions on the pond.
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
@@ -201,6 +235,8 @@ class Game final : public platform::App {
     leaderboard.startRun(world.predators.predators());
   }
   void addHighlight(int kind, const std::string& text) { narration.addHighlight(kind, text, clock().now()); }
+  // The console's height while it is open (the stream texts sit above it).
+  int consoleHeight() const { return 0; }
   // The population milestone already reached by `count` swimlets (so that no "New population
   // peak" announces them); a new world passes initRozirozu, a load the living count.
   void setPopulationMilestone(int count) { narration.milestones().setPopulation(count); }
@@ -220,9 +256,9 @@ class Game final : public platform::App {
   // Every update tick: this run's records every 30 ticks, the board file every 3600 unpaused.
   void updateLeaderboard();
   // Each update tick.
-  void goLiveIfAsked() {}
+  void goLiveIfAsked();
   bool claimTouch(const TouchPoint& /*t*/) { return false; }
-  void handleChat() {}
+  void handleChat();
   // Keys whose features arrive later.
   bool hasLeadPredator() const { return world.predators.lead() != nullptr; }
   void startLeadBite() { world.predators.leadBite(); }
@@ -238,7 +274,7 @@ class Game final : public platform::App {
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
   void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
   bool scrollDragging() const { return false; }
-  void toggleStreaming() {}
+  void toggleStreaming();
   void startSwarmByKey();
   void touchWorld() {}
   // Each update tick while running.
@@ -254,24 +290,25 @@ class Game final : public platform::App {
   void drawCards(platform::Canvas& screen);
   void drawHighlights(platform::Canvas& screen);
   void drawAlarms(platform::Canvas& /*screen*/) {}
-  void drawStreamText(platform::Canvas& /*screen*/) {}
+  void drawStreamText(platform::Canvas& screen);
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
-  void captureStreamFrame(platform::Canvas& /*screen*/) {}
-  void drawLiveIndicator(platform::Canvas& /*screen*/) {}
+  void captureStreamFrame(platform::Canvas& screen) { broadcast.capture(screen, clock().now()); }
+  void drawLiveIndicator(platform::Canvas& screen);
   void drawKeepAlive(platform::Canvas& /*screen*/) {}
   void drawTouch(platform::Canvas& /*screen*/) {}
   void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
-  bool chatReading() const { return false; }
-  std::string streamHealthText() const { return {}; }
+  bool chatReading() const { return chat.reading(); }
+  std::string streamHealthText() const { return broadcast.healthText(); }
   std::array<int, 8> effectFigures() const { return world.effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return 0; }
   int autoRescues() const { return 0; }
   // Shutdown and the new-world prompt.
-  void stopChat() {}
+  void stopChat() { chat.stop(); }
+  void startChat() { chat.start(clock().now(), broadcast.text().chat); }
   void saveLeaderboard();
-  void shutdownStreaming() {}
+  void shutdownStreaming();
   // The summary card of the run that ends (its records refreshed), shown once the new world is
   // set up.
   Card takeWorldSummary();

@@ -1,0 +1,73 @@
+// One captured broadcast frame at 720p: a 1280x800 screen letterboxed into a 1280x720 frame
+// (a scaled draw with linear filtering), read back into the broadcast's one buffer, and handed
+// to the streamer (WriteFrame copies it under the streamer's lock; the encoder here discards
+// what it gets). Nothing is allocated per frame. Arg 0: software renderer; 1: the renderer of a
+// hidden window (OpenGL under Xvfb / llvmpipe; skipped without a display).
+//
+//   DISPLAY=:N ./bench_broadcast
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench_renderers.h"
+#include "game/broadcast/broadcast.h"
+#include "platform/graphics.h"
+#include "platform/sdl_graphics.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An encoder that takes every frame at once.
+class DiscardingEncoder final : public stream::EncoderRun {
+ public:
+  base::Status write(const std::uint8_t*, std::size_t) override { return {}; }
+  bool done() const override { return false; }
+  std::string waitError() const override { return "<nil>"; }
+  void close() override {}
+  void release() override {}
+};
+
+bench::Renderers& renderers() {
+  static bench::Renderers r("bench_broadcast");
+  return r;
+}
+
+void BM_Capture720p(benchmark::State& state) {
+  platform::Graphics* g = renderers().get(static_cast<int>(state.range(0)));
+  if (g == nullptr) {
+    state.SkipWithError("no window renderer (set DISPLAY)");
+    return;
+  }
+  auto screenImg = g->newImage(1280, 800).value();
+  platform::Canvas screen(*g, screenImg);
+  screen.clear(platform::Color{0, 0, 64, 255});
+  for (int i = 0; i < 200; ++i)
+    screen.fillCircle(static_cast<float>(i * 6 % 1280), static_cast<float>(i * 37 % 800), 12, platform::Color{40, 200, 90, 255});
+
+  game::Broadcast broadcast;
+  broadcast.streamerOptions.starter = [](const stream::Config&) -> base::Result<std::unique_ptr<stream::EncoderRun>> {
+    return std::unique_ptr<stream::EncoderRun>(std::make_unique<DiscardingEncoder>());
+  };
+  stream::Config cfg = stream::DefaultConfig();
+  cfg.StreamURL = "rtmp://127.0.0.1:1/live2/bench";
+  broadcast.enableWith(cfg);
+  base::TimePoint now{std::chrono::hours(1)};  // the capture's own times: a frame is due each call
+  if (!broadcast.start(now)) {
+    state.SkipWithError("streamer did not start");
+    return;
+  }
+  const base::Duration interval = std::chrono::duration_cast<base::Duration>(1s) / cfg.FPS;
+  broadcast.capture(screen, now);  // the frame image and buffer are made here, once
+  for (auto _ : state) {
+    now += interval;
+    broadcast.capture(screen, now);
+  }
+  state.counters["captures_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  broadcast.shutdown(now);
+}
+BENCHMARK(BM_Capture720p)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -59,6 +59,22 @@ void Game::wireSubsystems() {
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
+  AlarmHooks& ah = alarms.hooks;
+  ah.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+  ah.noteSwimlet = [this](const std::string& trigger, const SwimletPtr& s) { narration.chatter().noteSwimlet(trigger, s); };
+  ah.noteRandomSwimlet = [this](const std::string& trigger) { narration.chatter().chatterRandomSwimlet(trigger); };
+  ah.noteNarrator = [this](const std::string& trigger) {
+    narration.chatter().note(trigger, nullptr, nullptr, {}, worldViewCenter(), world.pond.worldHeight / 2.0);
+  };
+  ah.noteExtinction = [this] { narration.chatter().chatterExtinction(); };
+  ah.randomWorldSpot = [this] { return randomWorldSpot(); };
+  ah.spawnFavorites = [this] {
+    const auto [ox, oy] = centredBoxCorner(world.pond);
+    int added = 0;
+    for (const Favorite& f : favorites.list()) added += favorites.spawn(world.pond, f, ox, oy) ? 1 : 0;
+    return added;
+  };
+  ah.elapsedTime = [this] { return elapsedTime(); };
 }
 
 void Game::startSwarmByKey() {
@@ -285,6 +301,13 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawKeepAlive(screen);
   drawTouch(screen);
   perf.addDraw(clock().now() - start);
+}
+
+void Game::drawAlarms(platform::Canvas& screen) {
+  if (prompt.isOpen()) return;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
+  alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), streamTextRow(), chatReading(),
+                                static_cast<std::int64_t>(millis)});
 }
 
 void Game::drawScene(platform::Canvas& screen) {

@@ -12,6 +12,7 @@
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
 #include "game/narration/narration.h"
+#include "game/population/alarms.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/favorites.h"
 #include "game/records/leaderboard_panel.h"
@@ -126,6 +127,12 @@ class Game final : public platform::App {
   SidePanel sidePanel;
   LeaderboardPanel board;
 
+  // Alarms over population and food, nature's rescue (-auto) and the keep-alive.
+  Alarms alarms;
+  // A random point of the visible pond: x below worldViewWidth(), y below the world's height
+  // (nature's rescue, the keep-alive and the viewers' mud command).
+  std::pair<int, int> randomWorldSpot() const;
+
   // Keyboard shortcuts (key_bindings.cpp): the table, and the pointer's actions on the pond.
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
@@ -188,9 +195,9 @@ class Game final : public platform::App {
     if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
   void resetChatter() { narration.resetChatter(); }
-  void resetKeepAlive() {}
+  void resetKeepAlive() { alarms.resetKeepAlive(); }
   void resetMilestones() {}
-  void resetAlarms() {}
+  void resetAlarms() { alarms.reset(); }
   void seedFavorites(int ox, int oy);
   void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
   void startRun() { narration.startRun(); }
@@ -235,22 +242,24 @@ class Game final : public platform::App {
   void touchWorld() {}
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
-  void stepKeepAlive() {}
+  void stepKeepAlive() { alarms.stepKeepAlive(world.pond, updateCount); }
   void updateCards() {}
   // Family sizes (and the family events) now; milestones, highlights and cards join here.
   void checkMilestones() { narration.checkFamilies(); }
-  void checkAlarms() {}
+  void checkAlarms() { alarms.check(world.pond); }
   // Each drawn frame.
   void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
   void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
-  void drawAlarms(platform::Canvas& /*screen*/) {}
+  void drawAlarms(platform::Canvas& screen);
   void drawStreamText(platform::Canvas& /*screen*/) {}
+  // The height the stream texts take at the bottom of the pond (the alarm boxes stand above).
+  int streamTextRow() const { return 0; }
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
   void captureStreamFrame(platform::Canvas& /*screen*/) {}
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
-  void drawKeepAlive(platform::Canvas& /*screen*/) {}
+  void drawKeepAlive(platform::Canvas& screen) { alarms.drawKeepAlive(screen, worldViewWidth()); }
   void drawTouch(platform::Canvas& /*screen*/) {}
   void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
@@ -258,8 +267,8 @@ class Game final : public platform::App {
   bool chatReading() const { return false; }
   std::string streamHealthText() const { return {}; }
   std::array<int, 8> effectFigures() const { return world.effects.figures(); }  // active, then pool figures
-  int alarmsRaised() const { return 0; }
-  int autoRescues() const { return 0; }
+  int alarmsRaised() const { return alarms.raised(); }
+  int autoRescues() const { return alarms.rescues(); }
   // Shutdown and the new-world prompt.
   void stopChat() {}
   void saveLeaderboard() {}

@@ -11,6 +11,7 @@
 #include "game/creatures/breeding.h"
 #include "game/population/governor.h"
 #include "game/files/data_dir.h"
+#include "game/ui/hover_pick.h"
 #include "game/ui/settings.h"
 #include "game/ui/text.h"
 
@@ -75,6 +76,64 @@ void Game::wireSubsystems() {
     return added;
   };
   ah.elapsedTime = [this] { return elapsedTime(); };
+  TouchWorldHooks& th = touch.hooks;
+  th.allowed = [this](int x, int y) { return worldTouchAllowed(x, y); };
+  th.onLand = [this](int x, int y) {
+    return x >= 0 && y >= 0 && x < world.pond.worldWidth && y < world.pond.worldHeight && isLand(world.pond, x, y);
+  };
+  th.addSwimlet = [this](int x, int y) {
+    if (addSwimletAt(world.pond, x, y)) base::debugf("Touch: swimlet added at %d,%d", x, y);
+  };
+  th.addFood = [this](int x, int y) {
+    if (addFood(world.pond, x, y)) base::debugf("Touch: food planted at %d,%d", x, y);
+  };
+  th.dropMud = [this](int x, int y) {
+    if (dropIslandAt(x, y)) {
+      base::debugf("Touch: island dropped at %d,%d", x, y);
+      noteIslandDrop(x, y);
+    } else {
+      setStatus(tooManyIslandsText());
+    }
+  };
+  th.removeIsland = [this](int x, int y) {
+    base::debugf("Touch: sinking at %d,%d", x, y);
+    removeIslandAt(x, y);
+  };
+  th.lastFood = [this] { return std::pair<int, int>{world.pond.lastFoodX, world.pond.lastFoodY}; };
+}
+
+TouchSituation Game::touchSituation() const {
+  TouchSituation s;
+  s.screenW = world.pond.worldWidth;
+  s.screenH = world.pond.worldHeight;
+  s.k = screenK();
+  s.panelsLeft = toScreen(std::max(editorRight(), boardRight()));
+  s.worldViewRight = worldViewWidth();
+  s.worldViewCenter = worldViewCenter();
+  s.textLine = lineHeight(worldText());
+  s.touchMode = in.usingTouch();
+  for (const Screen* sc : std::array<const Screen*, 5>{&about, &console, &designer, &board, &sidePanel})
+    s.keyboardTaken = s.keyboardTaken || sc->takesKeys();
+  s.promptOpen = prompt.isOpen();
+  s.designerOpen = designer.isOpen();
+  s.paused = paused;
+  s.overCreature = paused && inWorldView(in.x, in.y) && swimletUnderPointer(world.pond, in.x, in.y) != nullptr;
+  if (const auto lead = world.predators.lead()) {
+    s.lead = true;
+    s.leadAuto = lead->autoMode;
+    s.leadOpportunistic = lead->opportunistic;
+    s.leadHeading = lead->angle;
+  }
+  s.boardShown = board.isOpen();
+  s.namesShown = !narration.namesHidden();
+  s.chatterShown = !narration.chatterHidden();
+  s.panelShown = sidePanel.shown();
+  s.updateCount = updateCount;
+  return s;
+}
+
+bool Game::worldTouchAllowed(int x, int y) const {
+  return !paused && inWorldView(x, y) && !scrollDragging() && !designer.placing();
 }
 
 void Game::startSwarmByKey() {
@@ -114,6 +173,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (quitRequested.load()) return platform::LoopControl::Terminate;
   ++updateCount;
   in.update(host.input(), [this](const TouchPoint& t) { return claimTouch(t); });
+  updateTouch();
   measuredFPS = host.actualFPS();
   windowActive = host.isFocused() && !host.isMinimized();
   frameGap(lastUpdateAt);
@@ -306,7 +366,8 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
 void Game::drawAlarms(platform::Canvas& screen) {
   if (prompt.isOpen()) return;
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
-  alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), streamTextRow(), chatReading(),
+  const int lift = streamTextRow() + touchBarRow();
+  alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), lift, chatReading(),
                                 static_cast<std::int64_t>(millis)});
 }
 

@@ -24,6 +24,7 @@
 #include "game/ui/new_world_prompt.h"
 #include "game/ui/shortcuts.h"
 #include "game/ui/side_panel.h"
+#include "game/ui/touch.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 
@@ -133,6 +134,16 @@ class Game final : public platform::App {
   // (nature's rescue, the keep-alive and the viewers' mud command).
   std::pair<int, int> randomWorldSpot() const;
 
+  // The touch bar, its menu, the joystick and the gestures on the water (touch mode only).
+  TouchControls touch;
+  // What the touch controls see of the game this tick.
+  TouchSituation touchSituation() const;
+  // The height the touch bar keeps at the bottom of the pond (0 when it is not shown).
+  int touchBarRow() const { return TouchControls::barRow(touchSituation()); }
+  // A world action of the pointer or a gesture may act at (x, y): not paused, inside the
+  // world view, no scroll bar dragged and no design being placed.
+  bool worldTouchAllowed(int x, int y) const;
+
   // Keyboard shortcuts (key_bindings.cpp): the table, and the pointer's actions on the pond.
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
@@ -220,7 +231,8 @@ class Game final : public platform::App {
   int boardRun() const { return 0; }
   // Each update tick.
   void goLiveIfAsked() {}
-  bool claimTouch(const TouchPoint& /*t*/) { return false; }
+  bool claimTouch(const TouchPoint& t) { return touch.claim(t, touchSituation(), in); }
+  void updateTouch() { touch.update(touchSituation(), in); }
   void handleChat() {}
   // Keys whose features arrive later.
   bool hasLeadPredator() const { return world.predators.lead() != nullptr; }
@@ -239,7 +251,7 @@ class Game final : public platform::App {
   bool scrollDragging() const { return false; }
   void toggleStreaming() {}
   void startSwarmByKey();
-  void touchWorld() {}
+  void touchWorld() { touch.touchWorld(in, touchSituation()); }
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() { alarms.stepKeepAlive(world.pond, updateCount); }
@@ -260,7 +272,7 @@ class Game final : public platform::App {
   void captureStreamFrame(platform::Canvas& /*screen*/) {}
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}
   void drawKeepAlive(platform::Canvas& screen) { alarms.drawKeepAlive(screen, worldViewWidth()); }
-  void drawTouch(platform::Canvas& /*screen*/) {}
+  void drawTouch(platform::Canvas& screen) { touch.draw(screen, touchSituation()); }
   void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }

@@ -100,6 +100,22 @@ void Game::wireSubsystems() {
     removeIslandAt(x, y);
   };
   th.lastFood = [this] { return std::pair<int, int>{world.pond.lastFoodX, world.pond.lastFoodY}; };
+  ConsoleHooks& ch = console.hooks;
+  ch.keepAlive = [this](const std::string& arg) { return alarms.runKeepAlive(world.pond, arg, average); };
+  ch.paused = [this] { return paused; };
+  ch.runCommand = [this](const std::string& who, const std::string& command, const std::string& argument) {
+    return runViewerCommand(who, command, argument);
+  };
+  ch.setStatus = [this](const std::string& text) { setStatus(text); };
+}
+
+ConsoleRect Game::consoleRect() const {
+  return console.rect();
+}
+
+ConsolePlace Game::consolePlace() const {
+  return ConsolePlace{toScreen(std::max(editorRight(), boardRight())), worldViewWidth(), world.pond.worldHeight,
+                      worldText()};
 }
 
 TouchSituation Game::touchSituation() const {
@@ -200,6 +216,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (keysTaken) world.predators.clearSteering();
   else handleKeys(host);
   about.update(in, now);
+  console.place(consolePlace());
   console.update(in, now);
   designer.update(in, now);
   onePanelIfNarrow();
@@ -353,6 +370,7 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   if (!prompt.isOpen()) sidePanel.draw(screen, view, start);
   board.draw(screen, view, start);
   designer.draw(screen, view, start);
+  console.place(consolePlace());
   console.draw(screen, view, start);
   about.draw(screen, view, start);
   drawSwimletTooltip(screen);
@@ -366,7 +384,7 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
 void Game::drawAlarms(platform::Canvas& screen) {
   if (prompt.isOpen()) return;
   const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
-  const int lift = streamTextRow() + touchBarRow();
+  const int lift = streamTextRow() + touchBarRow() + (console.isOpen() ? 8 + consoleHeight() : 0);
   alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), lift, chatReading(),
                                 static_cast<std::int64_t>(millis)});
 }

@@ -268,6 +268,15 @@ class Game final : public platform::App {
   void drawStreamText(platform::Canvas& /*screen*/) {}
   // The height the stream texts take at the bottom of the pond (the alarm boxes stand above).
   int streamTextRow() const { return 0; }
+  // The console's height and place in screen pixels (the stream texts and alarms stand above).
+  int consoleHeight() const { return Console::height(worldText()); }
+  ConsoleRect consoleRect() const;
+  ConsolePlace consolePlace() const;
+  // Seam for the viewer commands the console runs under "@you": whether the command counts as
+  // run. Nothing runs until the viewer commands arrive.
+  bool runViewerCommand(const std::string& /*who*/, const std::string& /*command*/, const std::string& /*argument*/) {
+    return false;
+  }
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
   void captureStreamFrame(platform::Canvas& /*screen*/) {}
   void drawLiveIndicator(platform::Canvas& /*screen*/) {}

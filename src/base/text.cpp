@@ -2,6 +2,7 @@
 
 #include "base/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace base {
@@ -62,6 +63,47 @@ std::string escapeControl(std::string_view s) {
     }
     i += n;
   }
+  return out;
+}
+
+namespace {
+
+// White space other than the ASCII space, which cleanText turns into a space.
+bool isOtherSpace(int cp) {
+  switch (cp) {
+    case '\t': case '\n': case '\v': case '\f': case '\r':
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+
+}  // namespace
+
+std::string cleanText(std::string_view s, std::size_t maxChars) {
+  std::string out;
+  out.reserve(std::min(s.size(), maxChars + 1));
+  bool pendingSpace = false;
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = 1;
+    const int cp = decodeUtf8(s, i, len);
+    i += len;
+    const bool space = cp == ' ' || isOtherSpace(cp);
+    if (space) {
+      pendingSpace = !out.empty();
+      continue;
+    }
+    if (cp < 33 || cp > 126) continue;  // controls, non-ASCII, invalid bytes
+    if (pendingSpace) {
+      if (out.size() >= maxChars) break;
+      out += ' ';
+      pendingSpace = false;
+    }
+    if (out.size() >= maxChars) break;
+    out += static_cast<char>(cp);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

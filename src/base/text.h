@@ -23,4 +23,12 @@ std::string_view cutAtCharBoundary(std::string_view s, std::size_t maxBytes);
 // Printable text, UTF-8 included, is kept as it is.
 std::string escapeControl(std::string_view s);
 
+// Text from outside (a viewer's message or name, a line of a text file) made safe to show:
+// printable ASCII (32 to 126) is kept; every other white space character (tab, line breaks,
+// no-break and the other Unicode spaces) becomes a space; everything else (controls, other
+// non-ASCII characters, invalid UTF-8) is dropped. Runs of spaces become one, the ends are
+// trimmed, and a text longer than maxChars is cut to maxChars (one byte each here) and trimmed
+// again. Cleaning a cleaned text changes nothing.
+std::string cleanText(std::string_view s, std::size_t maxChars);
+
 }  // namespace base

@@ -42,7 +42,8 @@ base::Result<std::string> Poster::token(const Scope& scope) {
   return access_;
 }
 
-base::Status Poster::Post(const Scope& scope, const std::string& liveChatID, std::string_view text) {
+base::Status Poster::Post(const Scope& scope, const std::string& liveChatID, std::string_view text, int* status) {
+  if (status) *status = 0;
   const std::string message = cutPostText(text);
   auto tok = token(scope);
   if (!tok) return tok.error();
@@ -58,6 +59,7 @@ base::Status Poster::Post(const Scope& scope, const std::string& liveChatID, std
   req.body = body.dump(-1, ' ', false, base::Json::error_handler_t::replace);
   auto res = httpSend(req, scope);
   if (!res) return res.error();
+  if (status) *status = res->status;
   if (res->status == 200) return {};
   if (res->status == 401) {
     std::lock_guard lock(mu_);

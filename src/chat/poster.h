@@ -26,8 +26,9 @@ class Poster {
 
   // A valid access token: the cached one while it has more than a minute left, else a new one.
   base::Result<std::string> token(const Scope& scope);
-  // Posts one text message to the live chat. A 401 answer drops the cached token.
-  base::Status Post(const Scope& scope, const std::string& liveChatID, std::string_view text);
+  // Posts one text message to the live chat. A 401 answer drops the cached token. `status`, when
+  // given, gets the answer's HTTP status (0 when there was no answer).
+  base::Status Post(const Scope& scope, const std::string& liveChatID, std::string_view text, int* status = nullptr);
 
  private:
   OAuthConfig oauth_;

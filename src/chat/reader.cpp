@@ -148,9 +148,17 @@ std::string Client::LiveChatID() const {
   return openChat_;
 }
 
-void Client::setOpenChat(std::string id) {
+void Client::setOpenChat(std::string id, std::uint64_t run) {
   std::lock_guard lock(openMu_);
   openChat_ = std::move(id);
+  openRun_ = run;
+}
+
+void Client::clearOpenChat(std::uint64_t run) {
+  std::lock_guard lock(openMu_);
+  if (openRun_ != run) return;
+  openChat_.clear();
+  openRun_ = 0;
 }
 
 base::Result<std::string> Client::get(const Scope& scope, const std::string& path,
@@ -267,23 +275,28 @@ std::string Client::waitForChat(const Scope& scope) {
 }
 
 void Client::Run(const Scope& scope, MessageQueue& queue) {
+  std::uint64_t run = 0;
+  {
+    std::lock_guard lock(openMu_);
+    run = ++runs_;
+  }
   try {
-    runLoop(scope, queue);
+    runLoop(scope, queue, run);
   } catch (const std::exception& e) {
     base::logf("Chat: reading stopped: %s", base::escapeControl(redact(base::makeError(e.what()), apiKey_).message));
   } catch (...) {
     base::logLine("Chat: reading stopped");
   }
-  setOpenChat({});
+  clearOpenChat(run);
 }
 
-void Client::runLoop(const Scope& scope, MessageQueue& queue) {
+void Client::runLoop(const Scope& scope, MessageQueue& queue, std::uint64_t run) {
   std::string id = chatID_;
   if (!videoID_.empty()) {
     id = waitForChat(scope);
     if (id.empty()) return;
   }
-  setOpenChat(id);
+  setOpenChat(id, run);
 
   // The first successful poll without a page token only skips the chat's history; until one
   // succeeds (with a page token to go on from), every poll is such a skipping poll, so that
@@ -314,6 +327,9 @@ void Client::runLoop(const Scope& scope, MessageQueue& queue) {
       continue;
     }
     for (const auto& what : page->malformed) base::logf("Chat: skipped a malformed chat item (%s)", what);
+    // A run that was stopped while its poll was under way queues nothing: its messages belong
+    // to no broadcast, and the next run reads the chat from its own start.
+    if (scope.done()) return;
     for (auto& m : page->messages) {
       std::string text = m.Text;
       if (!queue.offer(std::move(m))) base::logf("Chat: game is behind, dropped %s", base::quoted(text));

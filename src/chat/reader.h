@@ -2,6 +2,7 @@
 // The live chat reader: finds the chat of a broadcast through the video service's Data API,
 // waits until it opens, and polls it at the service's pace, offering new text messages to a
 // queue that the game drains. It never blocks on the queue.
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -88,8 +89,11 @@ class Client {
   base::Result<std::string> get(const Scope& scope, const std::string& path,
                                 std::vector<std::pair<std::string, std::string>> query);
   std::string waitForChat(const Scope& scope);
-  void runLoop(const Scope& scope, MessageQueue& queue);
-  void setOpenChat(std::string id);
+  void runLoop(const Scope& scope, MessageQueue& queue, std::uint64_t run);
+  // The open chat is set and cleared by the run that read it: after a quick stop and start, the
+  // old run's end must not clear what the new run has set.
+  void setOpenChat(std::string id, std::uint64_t run);
+  void clearOpenChat(std::uint64_t run);
 
   std::string apiKey_;
   std::string chat_;
@@ -97,8 +101,10 @@ class Client {
   base::Clock& clock_;
   std::string videoID_;
   std::string chatID_;
-  mutable std::mutex openMu_;
+  mutable std::mutex openMu_;  // guards openChat_, openRun_, runs_
   std::string openChat_;
+  std::uint64_t openRun_ = 0;  // the run that set openChat_
+  std::uint64_t runs_ = 0;
 };
 
 std::shared_ptr<Client> New(std::string apiKey, std::string chat, std::string baseURL = {});

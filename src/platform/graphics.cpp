@@ -236,15 +236,22 @@ base::Result<Image> SdlGraphics::imageFromPNG(std::span<const std::uint8_t> png)
 }
 
 base::Result<std::vector<std::uint8_t>> SdlGraphics::readPixels(const Image& img) {
-  if (!bindTarget(img)) return base::makeError("image cannot be read back");
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(img.width()) * static_cast<std::size_t>(img.height()) * 4);
+  if (auto st = readPixelsInto(img, out); !st) return st.error();
+  return out;
+}
+
+base::Status SdlGraphics::readPixelsInto(const Image& img, std::span<std::uint8_t> out) {
   const Rect r = img.rect();
+  if (out.size() != static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4)
+    return base::makeError("pixel buffer does not fit the image");
+  if (!bindTarget(img)) return base::makeError("image cannot be read back");
   // Reading goes through the full target: reset the viewport so the rectangle is absolute.
   SDL_RenderSetViewport(core_->renderer, nullptr);
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(r.w) * r.h * 4);
   SDL_Rect rect{r.x, r.y, r.w, r.h};
   if (SDL_RenderReadPixels(core_->renderer, &rect, kRGBA, out.data(), r.w * 4) != 0)
     return base::makeError(sdlError("reading pixels"));
-  return out;
+  return {};
 }
 
 base::Result<std::unique_ptr<Graphics>> Graphics::createOffscreen() {

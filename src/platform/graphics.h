@@ -159,6 +159,9 @@ class Graphics {
   virtual base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) = 0;
   // Reads the image's pixels back as straight RGBA, row by row.
   virtual base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) = 0;
+  // The same into the caller's buffer, which must hold exactly width × height × 4 bytes; no
+  // allocation (a broadcast reads a frame this way thirty times a second).
+  virtual base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) = 0;
   virtual std::string rendererName() const = 0;
   // Whether shapes and images drawn with Blend::Premultiplied really blend premultiplied here
   // (not on the software renderer).

@@ -38,6 +38,7 @@ class SdlGraphics final : public Graphics {
   base::Result<Image> imageFromRGBA(int w, int h, std::span<const std::uint8_t> rgba) override;
   base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) override;
   base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) override;
+  base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) override;
   std::string rendererName() const override;
   bool blendsPremultiplied() const override { return premultiplied_; }
   void* nativeRenderer() override { return core_->renderer; }

@@ -218,7 +218,7 @@ class Loop {
       }
       if (lag >= tick) lag = Clock::duration::zero();  // too far behind: let the lost time go
 
-      if (updatedSinceDraw && !host_->isMinimized()) {
+      if (updatedSinceDraw && (!host_->isMinimized() || app_.drawsWhileMinimized())) {
         drawFrame();
         updatedSinceDraw = false;
         ++frames;

@@ -42,6 +42,8 @@ class App {
   virtual void draw(Host& host, Canvas& screen) = 0;
   // Given the window's size in pixels, the logical screen size.
   virtual std::pair<int, int> layout(int outsideWidth, int outsideHeight) = 0;
+  // Whether draw must go on while the window is minimised (the frames feed a broadcast).
+  virtual bool drawsWhileMinimized() const { return false; }
 };
 
 struct WindowOptions {

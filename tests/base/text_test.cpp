@@ -69,3 +69,38 @@ TEST(Url, PartsAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Text, CleanTextKeepsPrintableAsciiOnly) {
+  struct Case {
+    std::string in;
+    std::size_t max;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"Pip", 16, "Pip"},
+      {"  two   words\there ", 40, "two words here"},
+      // Line breaks, no-break and other Unicode spaces become one space; controls and emoji go.
+      {"a\nb\r\nc", 40, "a b c"},
+      {"a\xC2\xA0" "b\xE2\x80\x83" "c\xE3\x80\x80" "d", 40, "a b c d"},
+      {"x\x1B[31my\x07", 40, "x[31my"},
+      {"\xF0\x9F\x90\x9F\xF0\x9F\x90\x9F", 40, ""},
+      {"caf\xC3\xA9 au lait", 40, "caf au lait"},
+      {"bad\xFF\xC3utf", 40, "badutf"},
+      // Cut to the limit, then trimmed again: no space is left at the end.
+      {"abcd efgh", 5, "abcd"},
+      {"abcd efgh", 6, "abcd e"},
+      {"abcdefgh", 3, "abc"},
+      {"   ", 10, ""},
+      {"", 10, ""},
+      {"a b", 0, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string got = base::cleanText(c.in, c.max);
+    EXPECT_EQ(got, c.want) << c.in;
+    EXPECT_EQ(base::cleanText(got, c.max), got) << "cleaning twice changes nothing: " << c.in;
+  }
+}
+
+}  // namespace

@@ -461,10 +461,14 @@ bool Chatter::speak(const ChatEvent& e) {
 
   const ChatterTrigger* t = findTrigger(e.trigger);
   if (hooks.offerChatPost && ((t && t->big) || (e.swimlet && !e.swimlet->name.empty()))) {
-    std::string speaker;
-    if (e.swimlet) speaker = displayName(*e.swimlet);
-    else if (e.pred) speaker = e.pred->displayName();
-    hooks.offerChatPost(ChatterPost{e.trigger, std::move(speaker), line->filled});
+    std::string speaker, family;
+    if (e.swimlet) {
+      speaker = displayName(*e.swimlet);
+      family = familyLabel(*e.swimlet);
+    } else if (e.pred) {
+      speaker = e.pred->displayName();
+    }
+    hooks.offerChatPost(ChatterPost{e.trigger, std::move(speaker), line->filled, std::move(family)});
   }
 
   b.text = line->filled;

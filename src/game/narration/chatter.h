@@ -55,6 +55,7 @@ struct ChatterPost {
   std::string trigger;
   std::string speaker;  // display name, "Predator Blue", or empty for the narrator
   std::string line;     // the filled line
+  std::string family;   // the speaking creature's family label; empty for a predator or the narrator
 };
 
 // What the engine reads from the rest of the game. Empty hooks: the whole pond is visible,

@@ -56,6 +56,9 @@ void Game::wireSubsystems() {
   narration.listen(world.pond, world.predators, world.islands, world.swarmEvents);
   narration.hooks.visiblePond = [this] { return visiblePond(); };
   narration.hooks.chatReading = [this] { return chatReading(); };
+  narration.hooks.offerChatPost = [this](const ChatterPost& post) {
+    queueChatPost(chatPostText(post.speaker, post.family, post.family.empty(), post.line));
+  };
   PredatorRoster& predators = world.predators;
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
@@ -104,7 +107,7 @@ void Game::wireSubsystems() {
   ch.keepAlive = [this](const std::string& arg) { return alarms.runKeepAlive(world.pond, arg, average); };
   ch.paused = [this] { return paused; };
   ch.runCommand = [this](const std::string& who, const std::string& command, const std::string& argument) {
-    return runViewerCommand(who, command, argument);
+    return runCommand(who, command, argument);
   };
   ch.setStatus = [this](const std::string& text) { setStatus(text); };
 }

@@ -3,13 +3,18 @@
 // update (60 ticks a second), draw (once per displayed frame) and layout (the window size).
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/clock.h"
 #include "game/algae/algae.h"
 #include "game/algae/algae_draw.h"
+#include "game/broadcast/broadcast.h"
+#include "game/broadcast/commands.h"
+#include "game/broadcast/viewer_chat.h"
 #include "game/designer/designer.h"
 #include "game/narration/narration.h"
 #include "game/population/alarms.h"
@@ -43,6 +48,8 @@ class Game final : public platform::App {
   base::Result<platform::LoopControl> update(platform::Host& host) override;
   void draw(platform::Host& host, platform::Canvas& screen) override;
   std::pair<int, int> layout(int outsideWidth, int outsideHeight) override;
+  // While live the frames feed the broadcast, so drawing goes on when the window is minimised.
+  bool drawsWhileMinimized() const override { return broadcast.live(); }
 
   // Starts a new run on this game.
   void init();
@@ -144,6 +151,34 @@ class Game final : public platform::App {
   // world view, no scroll bar dragged and no design being placed.
   bool worldTouchAllowed(int x, int y) const;
 
+  // Going live (game_broadcast.cpp): the encoder configuration, the broadcast in progress and
+  // its on-screen texts; the live chat's reader and poster.
+  Broadcast broadcast;
+  ViewerChat chat;
+
+  // --- viewer commands (game_broadcast.cpp) ---
+  // One command word with its argument, run under `who` (a viewer's display name, or "@you"
+  // from the console); gives whether it counts as run.
+  bool runCommand(const std::string& who, const std::string& word, const std::string& arg);
+  // A whole typed line ("!food C4") run under `who`; false when it is no command or did not run.
+  bool runCommand(const std::string& who, std::string_view text);
+  // A line typed in the local console: the console-only commands first (consoleCommand), then
+  // the viewer commands under "@you". The live chat never reaches consoleCommand.
+  bool runConsoleCommand(std::string_view text);
+  // One chat message: cooldown per viewer and command, then runCommand; whether it ran.
+  bool runChatCommand(const std::string& channelID, const std::string& displayName, const std::string& text,
+                      TimePoint now);
+  CommandCooldowns chatCooldowns;
+  // Seam for the commands only the local console may run ("!keepalive"): gives whether it took
+  // the word; an empty hook takes none.
+  std::function<bool(const std::string& word, const std::string& arg)> consoleCommand;
+  // Going off air without waiting for the encoder.
+  void stopStreaming();
+  // The height kept free at the bottom of the screen for the stream texts (0 when none show).
+  int streamTextRow() const;
+  // Offers a text to the chat poster; nothing while not posting.
+  void queueChatPost(const std::string& text) { chat.queuePost(text); }
+
   // Keyboard shortcuts (key_bindings.cpp): the table, and the pointer's actions on the pond.
   Shortcuts shortcuts;
   void handleKeys(platform::Host& host);
@@ -230,10 +265,10 @@ class Game final : public platform::App {
   void setBoardKey(const std::string& /*key*/) {}
   int boardRun() const { return 0; }
   // Each update tick.
-  void goLiveIfAsked() {}
+  void goLiveIfAsked();
   bool claimTouch(const TouchPoint& t) { return touch.claim(t, touchSituation(), in); }
   void updateTouch() { touch.update(touchSituation(), in); }
-  void handleChat() {}
+  void handleChat();
   // Keys whose features arrive later.
   bool hasLeadPredator() const { return world.predators.lead() != nullptr; }
   void startLeadBite() { world.predators.leadBite(); }
@@ -249,7 +284,7 @@ class Game final : public platform::App {
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
   void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
   bool scrollDragging() const { return false; }
-  void toggleStreaming() {}
+  void toggleStreaming();
   void startSwarmByKey();
   void touchWorld() { touch.touchWorld(in, touchSituation()); }
   // Each update tick while running.
@@ -265,35 +300,29 @@ class Game final : public platform::App {
   void drawCards(platform::Canvas& /*screen*/) {}
   void drawHighlights(platform::Canvas& /*screen*/) {}
   void drawAlarms(platform::Canvas& screen);
-  void drawStreamText(platform::Canvas& /*screen*/) {}
-  // The height the stream texts take at the bottom of the pond (the alarm boxes stand above).
-  int streamTextRow() const { return 0; }
+  void drawStreamText(platform::Canvas& screen);
   // The console's height and place in screen pixels (the stream texts and alarms stand above).
   int consoleHeight() const { return Console::height(worldText()); }
   ConsoleRect consoleRect() const;
   ConsolePlace consolePlace() const;
-  // Seam for the viewer commands the console runs under "@you": whether the command counts as
-  // run. Nothing runs until the viewer commands arrive.
-  bool runViewerCommand(const std::string& /*who*/, const std::string& /*command*/, const std::string& /*argument*/) {
-    return false;
-  }
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
-  void captureStreamFrame(platform::Canvas& /*screen*/) {}
-  void drawLiveIndicator(platform::Canvas& /*screen*/) {}
+  void captureStreamFrame(platform::Canvas& screen) { broadcast.capture(screen, clock().now()); }
+  void drawLiveIndicator(platform::Canvas& screen);
   void drawKeepAlive(platform::Canvas& screen) { alarms.drawKeepAlive(screen, worldViewWidth()); }
   void drawTouch(platform::Canvas& screen) { touch.draw(screen, touchSituation()); }
   void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
-  bool chatReading() const { return false; }
-  std::string streamHealthText() const { return {}; }
+  bool chatReading() const { return chat.reading(); }
+  std::string streamHealthText() const { return broadcast.healthText(); }
   std::array<int, 8> effectFigures() const { return world.effects.figures(); }  // active, then pool figures
   int alarmsRaised() const { return alarms.raised(); }
   int autoRescues() const { return alarms.rescues(); }
   // Shutdown and the new-world prompt.
-  void stopChat() {}
+  void stopChat() { chat.stop(); }
+  void startChat() { chat.start(clock().now(), broadcast.text().chat); }
   void saveLeaderboard() {}
-  void shutdownStreaming() {}
+  void shutdownStreaming();
   void takeWorldSummary() {}
   void showWorldSummary() {}
 

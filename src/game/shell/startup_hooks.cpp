@@ -18,9 +18,13 @@ void enableAutoMode(Game& game) {
   if (auto lead = game.world.predators.lead()) lead->autoMode = true;
 }
 void setTitleCardClock(Game& /*game*/) {}
-base::Status enableStreaming(Game& /*game*/) { return base::makeError("streaming is not available in this build"); }
-void setGoLiveAtStart(Game& /*game*/, bool /*on*/) {}
-base::Status enableChat(Game& /*game*/) { return {}; }
-void enableChatPosting(Game& /*game*/) {}
+base::Status enableStreaming(Game& game) {
+  if (base::Status st = game.broadcast.enable(); !st) return st;
+  game.sidePanel.panelHidden = true;  // the broadcast shows the whole pond
+  return {};
+}
+void setGoLiveAtStart(Game& game, bool on) { game.broadcast.setGoLiveAtStart(on); }
+base::Status enableChat(Game& game) { return game.chat.enable(game.broadcast.enabled()); }
+void enableChatPosting(Game& game) { game.chat.enablePosting(game.broadcast.enabled()); }
 
 }  // namespace game

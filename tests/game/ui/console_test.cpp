@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/game_fixture.h"
+#include "game/creatures/swimlet.h"
 #include "game/ui/console.h"
 
 namespace {
@@ -92,17 +93,23 @@ TEST_F(ConsoleTest, Replies) {
       {true, "!food C4", "Paused: command not run"},
       {true, "!mud D5", "Paused: command not run"},
       {true, "!fly", "Unknown command: !fly"},
-      // Until the viewer commands run, every one gets its explanation.
+      // Viewer commands that did not run get their explanation; those that ran none.
       {false, "!food z9", "No grid cell Z9 (A1 to H6)"},
+      {false, "!mud C44", "No grid cell C44 (A1 to H6)"},
       {false, "!name", "Type a name: !name Bob"},
       {false, "!family   ", "Type a name: !family Bob"},
-      {false, "!name Bob", "No unnamed swimlet to name"},
-      {false, "!swarm", "!swarm didn't run"},
+      {false, "!FOOD c4", ""},
+      {false, "!swarm", ""},
   };
   for (const Case& c : cases) {
     g->setPaused(c.paused);
     EXPECT_EQ(g->console.runLocalCommand(c.line), c.reply) << c.line;
   }
+  // Every living creature has a name already.
+  game::Pond& pond = g->world.pond;
+  for (int i = 0; i < pond.numRozirozu; ++i)
+    if (auto& s = pond.rozirozu[static_cast<std::size_t>(i)]) s->name = "Named";
+  EXPECT_EQ(g->console.runLocalCommand("!name Bob"), "No unnamed swimlet to name");
 }
 
 // The keep-alive is the console's own: it starts here, paused or not, and is never handed to

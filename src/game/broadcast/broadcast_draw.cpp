@@ -1,0 +1,63 @@
+// The broadcast's drawing: the captured frame (letterboxed into the stream's size and read back
+// into one buffer per broadcast) and the LIVE badge.
+#include <fmt/printf.h>
+
+#include "base/log.h"
+#include "game/broadcast/broadcast.h"
+#include "game/ui/text.h"
+#include "platform/graphics.h"
+
+namespace game {
+
+// The frame image and its pixel buffer, made once per broadcast on the renderer that draws.
+class CaptureTarget {
+ public:
+  CaptureTarget(platform::Image frame, std::size_t bytes, const void* owner)
+      : frame_(std::move(frame)), pixels_(bytes), owner_(owner) {}
+  ~CaptureTarget() {
+    if (frame_.valid()) frame_.release();
+  }
+  CaptureTarget(const CaptureTarget&) = delete;
+  CaptureTarget& operator=(const CaptureTarget&) = delete;
+
+  platform::Image frame_;
+  std::vector<std::uint8_t> pixels_;
+  const void* owner_;
+};
+
+void Broadcast::capture(platform::Canvas& screen, base::TimePoint now) {
+  if (!live_ || !live_->pacer.due(now)) return;
+  const stream::Config& cfg = *cfg_;
+  platform::Graphics& g = screen.graphics();
+  if (!live_->capture || live_->capture->owner_ != &g || !live_->capture->frame_.valid()) {
+    auto img = g.newImage(cfg.Width, cfg.Height);
+    if (!img) {
+      base::logf("Streaming: %s", img.error().message);
+      return;
+    }
+    img->setBlend(platform::Blend::None);
+    live_->capture = std::make_shared<CaptureTarget>(std::move(*img), cfg.frameSize(), &g);
+  }
+  CaptureTarget& t = *live_->capture;
+  platform::Canvas frame(g, t.frame_);
+  frame.clear(platform::Color{0, 0, 0, 255});
+  const Letterbox box = letterbox(cfg.Width, cfg.Height, screen.width(), screen.height());
+  platform::Affine m;
+  m.scale(box.scale, box.scale).translate(box.x, box.y);
+  frame.drawImage(screen.target(), m, {}, platform::Filter::Linear);
+  if (auto st = g.readPixelsInto(t.frame_, t.pixels_); !st) {
+    base::logf("Streaming: %s", st.error().message);
+    return;
+  }
+  if (auto st = live_->streamer->WriteFrame(t.pixels_); !st && !stream::isStreamerClosed(st.error()))
+    base::logf("Streaming: %s", st.error().message);
+}
+
+void Broadcast::drawLiveBadge(platform::Canvas& screen, int x, double textSize) const {
+  if (!live_) return;
+  screen.fillRect(static_cast<float>(x + 8), 10, static_cast<float>(textWidth("LIVE", textSize) + 20),
+                  static_cast<float>(lineHeight(textSize) + 4), platform::Color{200, 0, 0, 230});
+  drawTextColor(screen, "LIVE", x + 18, 12, platform::Color{255, 255, 255, 255}, textSize);
+}
+
+}  // namespace game

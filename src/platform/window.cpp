@@ -7,11 +7,14 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <map>
 #include <optional>
 #include <thread>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "platform/sdl_graphics.h"
+#include "platform/touch_feed.h"
 
 namespace platform {
 
@@ -276,11 +279,52 @@ class Loop {
     host_ = std::make_unique<LoopHost>(window_, graphics_.get());
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    if (const char* feed = SDL_getenv("ROZIROZU_TOUCH_FEED"); feed != nullptr && *feed != '\0') {
+      feed_ = std::make_unique<TouchFeedFile>(feed);
+      base::logf("Touch feed: reading %s", base::escapeControl(feed));
+    }
     return base::Status::success();
+  }
+
+  // The touch feed's new lines, pushed as finger events of one synthetic device.
+  void pushFeed() {
+    if (!feed_) return;
+    const int overlongBefore = feed_->overlong();
+    const std::vector<std::string> lines = feed_->readNewLines();
+    if (feed_->overlong() > overlongBefore) base::logLine("Touch feed: skipped a line longer than 100 characters");
+    if (lines.empty()) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    for (const std::string& line : lines) {
+      auto t = parseFeedLine(line);
+      if (!t.ok()) {
+        base::logf("Touch feed: skipped line \"%s\": %s", base::escapeControl(line), t.error().message);
+        continue;
+      }
+      SDL_Event e{};
+      e.type = t->kind == FeedTouch::Kind::Down ? SDL_FINGERDOWN
+               : t->kind == FeedTouch::Kind::Up ? SDL_FINGERUP
+                                                : SDL_FINGERMOTION;
+      e.tfinger.timestamp = SDL_GetTicks();
+      e.tfinger.touchId = kFeedDevice;
+      e.tfinger.fingerId = t->id;
+      e.tfinger.windowID = SDL_GetWindowID(window_);
+      const auto last = lastFeedAt_.find(t->id);
+      const bool known = last != lastFeedAt_.end();
+      const float x = t->kind == FeedTouch::Kind::Up ? (known ? last->second.first : 0) : static_cast<float>(t->x);
+      const float y = t->kind == FeedTouch::Kind::Up ? (known ? last->second.second : 0) : static_cast<float>(t->y);
+      if (t->kind == FeedTouch::Kind::Up) lastFeedAt_.erase(t->id);
+      else lastFeedAt_[t->id] = {x, y};
+      e.tfinger.x = ww > 0 ? x / static_cast<float>(ww) : 0;
+      e.tfinger.y = wh > 0 ? y / static_cast<float>(wh) : 0;
+      e.tfinger.pressure = t->kind == FeedTouch::Kind::Up ? 0 : 1;
+      if (SDL_PushEvent(&e) < 0) base::logf("Touch feed: event not queued: %s", SDL_GetError());
+    }
   }
 
   // Queues pending input; false when the window was closed.
   bool pollEvents() {
+    pushFeed();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_QUIT) return false;
@@ -463,6 +507,9 @@ class Loop {
   Letterbox box_;
   double pixelRatio_ = 1;
   std::deque<Pending> pending_;
+  std::unique_ptr<TouchFeedFile> feed_;
+  std::map<std::int64_t, std::pair<float, float>> lastFeedAt_;
+  static constexpr SDL_TouchID kFeedDevice = 0x7e57;
 };
 
 }  // namespace

@@ -42,6 +42,7 @@ std::optional<std::pair<int, int>> commandPoint(CommandTarget& t, const std::str
     if (p) where = " at " + upper(arg);
     return p;
   }
+  if (t.hooks.randomWorldSpot) return t.hooks.randomWorldSpot();
   const int w = std::max(1, t.viewWidth < 2 ? 1 : t.viewWidth), hh = h < 2 ? 1 : h;
   return std::make_pair(t.rng.random(w), t.rng.random(hh));
 }

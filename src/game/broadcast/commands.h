@@ -44,6 +44,8 @@ std::string viewerDisplayName(std::string_view displayName);
 struct CommandHooks {
   std::function<void(int kind, const std::string& text)> addHighlight;  // kind 3: viewers' commands
   std::function<void(const std::string& text)> setStatus;
+  // A random spot of the visible pond (the game's one randomWorldSpot); empty: drawn here.
+  std::function<std::pair<int, int>()> randomWorldSpot;
 };
 
 // The pond a command acts on, and the width of the visible pond (grid cells and random spots

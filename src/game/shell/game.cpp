@@ -11,6 +11,7 @@
 #include "game/creatures/breeding.h"
 #include "game/population/governor.h"
 #include "game/files/data_dir.h"
+#include "game/ui/hover_pick.h"
 #include "game/ui/settings.h"
 #include "game/ui/text.h"
 
@@ -69,10 +70,100 @@ void Game::wireSubsystems() {
                                             const SwimletPtr& now) {
     narration.chatter().chatterRecord(trigger, previous, now);
   };
+  AlarmHooks& ah = alarms.hooks;
+  ah.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
+  ah.noteSwimlet = [this](const std::string& trigger, const SwimletPtr& s) { narration.chatter().noteSwimlet(trigger, s); };
+  ah.noteRandomSwimlet = [this](const std::string& trigger) { narration.chatter().chatterRandomSwimlet(trigger); };
+  ah.noteNarrator = [this](const std::string& trigger) {
+    narration.chatter().note(trigger, nullptr, nullptr, {}, worldViewCenter(), world.pond.worldHeight / 2.0);
+  };
+  ah.noteExtinction = [this] { narration.chatter().chatterExtinction(); };
+  ah.randomWorldSpot = [this] { return randomWorldSpot(); };
+  ah.spawnFavorites = [this] {
+    const auto [ox, oy] = centredBoxCorner(world.pond);
+    int added = 0;
+    for (const Favorite& f : favorites.list()) added += favorites.spawn(world.pond, f, ox, oy) ? 1 : 0;
+    return added;
+  };
+  ah.elapsedTime = [this] { return elapsedTime(); };
+  TouchWorldHooks& th = touch.hooks;
+  th.allowed = [this](int x, int y) { return worldTouchAllowed(x, y); };
+  th.onLand = [this](int x, int y) {
+    return x >= 0 && y >= 0 && x < world.pond.worldWidth && y < world.pond.worldHeight && isLand(world.pond, x, y);
+  };
+  th.addSwimlet = [this](int x, int y) {
+    if (addSwimletAt(world.pond, x, y)) base::debugf("Touch: swimlet added at %d,%d", x, y);
+  };
+  th.addFood = [this](int x, int y) {
+    if (addFood(world.pond, x, y)) base::debugf("Touch: food planted at %d,%d", x, y);
+  };
+  th.dropMud = [this](int x, int y) {
+    if (dropIslandAt(x, y)) {
+      base::debugf("Touch: island dropped at %d,%d", x, y);
+      noteIslandDrop(x, y);
+    } else {
+      setStatus(tooManyIslandsText());
+    }
+  };
+  th.removeIsland = [this](int x, int y) {
+    base::debugf("Touch: sinking at %d,%d", x, y);
+    removeIslandAt(x, y);
+  };
+  th.lastFood = [this] { return std::pair<int, int>{world.pond.lastFoodX, world.pond.lastFoodY}; };
+  ConsoleHooks& ch = console.hooks;
+  ch.keepAlive = [this](const std::string& arg) { return alarms.runKeepAlive(world.pond, arg, average); };
+  ch.paused = [this] { return paused; };
+  ch.runCommand = [this](const std::string& who, const std::string& command, const std::string& argument) {
+    return runCommand(who, command, argument);
+  };
+  ch.setStatus = [this](const std::string& text) { setStatus(text); };
 }
 
 void Game::addPredatorByKey() {
   if (world.predators.addPredatorByKey(world.pond)) base::debugf("Predators: %d", world.predators.size());
+}
+
+ConsoleRect Game::consoleRect() const {
+  return console.rect();
+}
+
+ConsolePlace Game::consolePlace() const {
+  return ConsolePlace{toScreen(std::max(editorRight(), boardRight())), worldViewWidth(), world.pond.worldHeight,
+                      worldText()};
+}
+
+TouchSituation Game::touchSituation() const {
+  TouchSituation s;
+  s.screenW = world.pond.worldWidth;
+  s.screenH = world.pond.worldHeight;
+  s.k = screenK();
+  s.panelsLeft = toScreen(std::max(editorRight(), boardRight()));
+  s.worldViewRight = worldViewWidth();
+  s.worldViewCenter = worldViewCenter();
+  s.textLine = lineHeight(worldText());
+  s.touchMode = in.usingTouch();
+  for (const Screen* sc : std::array<const Screen*, 5>{&about, &console, &designer, &board, &sidePanel})
+    s.keyboardTaken = s.keyboardTaken || sc->takesKeys();
+  s.promptOpen = prompt.isOpen();
+  s.designerOpen = designer.isOpen();
+  s.paused = paused;
+  s.overCreature = paused && inWorldView(in.x, in.y) && swimletUnderPointer(world.pond, in.x, in.y) != nullptr;
+  if (const auto lead = world.predators.lead()) {
+    s.lead = true;
+    s.leadAuto = lead->autoMode;
+    s.leadOpportunistic = lead->opportunistic;
+    s.leadHeading = lead->angle;
+  }
+  s.boardShown = board.isOpen();
+  s.namesShown = !narration.namesHidden();
+  s.chatterShown = !narration.chatterHidden();
+  s.panelShown = sidePanel.shown();
+  s.updateCount = updateCount;
+  return s;
+}
+
+bool Game::worldTouchAllowed(int x, int y) const {
+  return !paused && inWorldView(x, y) && !scrollDragging() && !designer.placing();
 }
 
 void Game::startSwarmByKey() {
@@ -112,6 +203,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (quitRequested.load()) return platform::LoopControl::Terminate;
   ++updateCount;
   in.update(host.input(), [this](const TouchPoint& t) { return claimTouch(t); });
+  updateTouch();
   measuredFPS = host.actualFPS();
   windowActive = host.isFocused() && !host.isMinimized();
   frameGap(lastUpdateAt);
@@ -138,6 +230,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (keysTaken) world.predators.clearSteering();
   else handleKeys(host);
   about.update(in, now);
+  console.place(consolePlace());
   console.update(in, now);
   designer.update(in, now);
   onePanelIfNarrow();
@@ -292,6 +385,7 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   if (!prompt.isOpen()) sidePanel.draw(screen, view, start);
   board.draw(screen, view, start);
   designer.draw(screen, view, start);
+  console.place(consolePlace());
   console.draw(screen, view, start);
   about.draw(screen, view, start);
   drawSwimletTooltip(screen);
@@ -300,6 +394,14 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawKeepAlive(screen);
   drawTouch(screen);
   perf.addDraw(clock().now() - start);
+}
+
+void Game::drawAlarms(platform::Canvas& screen) {
+  if (prompt.isOpen()) return;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(clock().now().time_since_epoch()).count();
+  const int lift = streamTextRow() + touchBarRow() + (console.isOpen() ? 8 + consoleHeight() : 0);
+  alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), lift, chatReading(),
+                                static_cast<std::int64_t>(millis)});
 }
 
 void Game::drawScene(platform::Canvas& screen) {

@@ -17,6 +17,7 @@
 #include "game/broadcast/viewer_chat.h"
 #include "game/designer/designer.h"
 #include "game/narration/narration.h"
+#include "game/population/alarms.h"
 #include "game/population/perf_monitor.h"
 #include "game/records/favorites.h"
 #include "game/records/leaderboard.h"
@@ -29,6 +30,7 @@
 #include "game/ui/new_world_prompt.h"
 #include "game/ui/shortcuts.h"
 #include "game/ui/side_panel.h"
+#include "game/ui/touch.h"
 #include "platform/graphics.h"
 #include "platform/window.h"
 
@@ -136,6 +138,22 @@ class Game final : public platform::App {
   SidePanel sidePanel;
   LeaderboardPanel board;
 
+  // Alarms over population and food, nature's rescue (-auto) and the keep-alive.
+  Alarms alarms;
+  // A random point of the visible pond: x below worldViewWidth(), y below the world's height
+  // (nature's rescue, the keep-alive and the viewers' mud command).
+  std::pair<int, int> randomWorldSpot() const;
+
+  // The touch bar, its menu, the joystick and the gestures on the water (touch mode only).
+  TouchControls touch;
+  // What the touch controls see of the game this tick.
+  TouchSituation touchSituation() const;
+  // The height the touch bar keeps at the bottom of the pond (0 when it is not shown).
+  int touchBarRow() const { return TouchControls::barRow(touchSituation()); }
+  // A world action of the pointer or a gesture may act at (x, y): not paused, inside the
+  // world view, no scroll bar dragged and no design being placed.
+  bool worldTouchAllowed(int x, int y) const;
+
   // Going live (game_broadcast.cpp): the encoder configuration, the broadcast in progress and
   // its on-screen texts; the live chat's reader and poster.
   Broadcast broadcast;
@@ -225,9 +243,9 @@ class Game final : public platform::App {
     if (world.predators.size() == 0) world.predators.addPredator(world.pond);
   }
   void resetChatter() { narration.resetChatter(); }
-  void resetKeepAlive() {}
+  void resetKeepAlive() { alarms.resetKeepAlive(); }
   void resetMilestones() { narration.milestones().reset(); }
-  void resetAlarms() {}
+  void resetAlarms() { alarms.reset(); }
   void seedFavorites(int ox, int oy);
   void saveFavoritesIfDirty() { favorites.saveIfDirty(); }
   void startRun() {
@@ -235,8 +253,6 @@ class Game final : public platform::App {
     leaderboard.startRun(world.predators.predators());
   }
   void addHighlight(int kind, const std::string& text) { narration.addHighlight(kind, text, clock().now()); }
-  // The console's height while it is open (the stream texts sit above it).
-  int consoleHeight() const { return 0; }
   // The population milestone already reached by `count` swimlets (so that no "New population
   // peak" announces them); a new world passes initRozirozu, a load the living count.
   void setPopulationMilestone(int count) { narration.milestones().setPopulation(count); }
@@ -257,7 +273,8 @@ class Game final : public platform::App {
   void updateLeaderboard();
   // Each update tick.
   void goLiveIfAsked();
-  bool claimTouch(const TouchPoint& /*t*/) { return false; }
+  bool claimTouch(const TouchPoint& t) { return touch.claim(t, touchSituation(), in); }
+  void updateTouch() { touch.update(touchSituation(), in); }
   void handleChat();
   // Keys whose features arrive later.
   bool hasLeadPredator() const { return world.predators.lead() != nullptr; }
@@ -276,34 +293,38 @@ class Game final : public platform::App {
   bool scrollDragging() const { return false; }
   void toggleStreaming();
   void startSwarmByKey();
-  void touchWorld() {}
+  void touchWorld() { touch.touchWorld(in, touchSituation()); }
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
-  void stepKeepAlive() {}
+  void stepKeepAlive() { alarms.stepKeepAlive(world.pond, updateCount); }
   void updateCards();
   // Family sizes (and the family events they raise) and the milestones.
   void checkMilestones() { narration.checkMilestones(); }
-  void checkAlarms() {}
+  void checkAlarms() { alarms.check(world.pond); }
   // Each drawn frame.
   void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
   void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
   void drawCards(platform::Canvas& screen);
   void drawHighlights(platform::Canvas& screen);
-  void drawAlarms(platform::Canvas& /*screen*/) {}
+  void drawAlarms(platform::Canvas& screen);
   void drawStreamText(platform::Canvas& screen);
+  // The console's height and place in screen pixels (the stream texts and alarms stand above).
+  int consoleHeight() const { return Console::height(worldText()); }
+  ConsoleRect consoleRect() const;
+  ConsolePlace consolePlace() const;
   void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
   void captureStreamFrame(platform::Canvas& screen) { broadcast.capture(screen, clock().now()); }
   void drawLiveIndicator(platform::Canvas& screen);
-  void drawKeepAlive(platform::Canvas& /*screen*/) {}
-  void drawTouch(platform::Canvas& /*screen*/) {}
+  void drawKeepAlive(platform::Canvas& screen) { alarms.drawKeepAlive(screen, worldViewWidth()); }
+  void drawTouch(platform::Canvas& screen) { touch.draw(screen, touchSituation()); }
   void dropBubbleImages() { narration.dropBubbleImages(); }
   // Figures the HEALTH line reads.
   int islandCount() const { return world.islands.count(); }
   bool chatReading() const { return chat.reading(); }
   std::string streamHealthText() const { return broadcast.healthText(); }
   std::array<int, 8> effectFigures() const { return world.effects.figures(); }  // active, then pool figures
-  int alarmsRaised() const { return 0; }
-  int autoRescues() const { return 0; }
+  int alarmsRaised() const { return alarms.raised(); }
+  int autoRescues() const { return alarms.rescues(); }
   // Shutdown and the new-world prompt.
   void stopChat() { chat.stop(); }
   void startChat() { chat.start(clock().now(), broadcast.text().chat); }

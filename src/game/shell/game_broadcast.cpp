@@ -76,6 +76,7 @@ bool Game::runCommand(const std::string& who, const std::string& word, const std
   CommandTarget t{world, narration, worldViewWidth(), {}, base::sharedRng()};
   t.hooks.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   t.hooks.setStatus = [this](const std::string& text) { setStatus(text); };
+  t.hooks.randomWorldSpot = [this] { return randomWorldSpot(); };
   return game::runCommand(t, who, word, arg);
 }
 

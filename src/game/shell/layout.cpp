@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/mathutil.h"
+#include "base/random.h"
 #include "game/shell/game.h"
 #include "game/ui/text.h"
 
@@ -86,6 +87,13 @@ void Game::onePanelIfNarrow() {
     else sidePanel.panelHidden = true;
   }
   panelsWere = {board.isOpen(), sidePanel.isOpen()};
+}
+
+std::pair<int, int> Game::randomWorldSpot() const {
+  base::Rng& rng = base::sharedRng();
+  const int x = rng.random(std::max(1, worldViewWidth()));
+  const int y = rng.random(std::max(1, world.pond.worldHeight));
+  return {x, y};
 }
 
 double Game::worldText() const { return screenK() * textSizePixels(textSize); }

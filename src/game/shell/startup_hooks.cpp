@@ -13,6 +13,8 @@ base::Status runYoutubeLogin(std::stop_token stop) {
 }
 std::vector<platform::PixelsRGBA> windowIcons() { return platform::loadWindowIcons(); }
 void enableAutoMode(Game& game) {
+  // Unattended mode holds for the program's life: new worlds and loads keep it.
+  game.alarms.setAutoRescue(true);
   if (auto lead = game.world.predators.lead()) lead->autoMode = true;
 }
 void setTitleCardClock(Game& game) { game.narration.cards().startTitle(game.clock().now()); }

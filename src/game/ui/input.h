@@ -33,6 +33,9 @@ class Input {
   bool justPressed(Key k) const;
   // Ticks the physical key has been held (0 when up).
   int holdTicks(Key k) const { return raw_ ? raw_->holdTicks(k) : 0; }
+  // The keyboard alone, without the virtual keys of on-screen controls (text fields).
+  bool physicalHeld(Key k) const { return raw_ && raw_->held(k); }
+  bool physicalJustPressed(Key k) const { return raw_ && raw_->justPressed(k); }
   bool ctrlOrCmd() const;
   bool shift() const;
   const std::string& typed() const;
@@ -56,8 +59,6 @@ class Input {
 
  private:
   void claimFingers(const Claim& claim);
-  bool physicalHeld(Key k) const { return raw_ && raw_->held(k); }
-  bool physicalJustPressed(Key k) const { return raw_ && raw_->justPressed(k); }
 
   const platform::InputState* raw_ = nullptr;
   std::unordered_map<std::int64_t, bool> seen_;

@@ -49,7 +49,7 @@ struct Point {
 };
 constexpr Point kLegTool{32, 200}, kEyeTool{78, 200}, kMouthTool{124, 200}, kBrainTool{170, 200}, kBreederTool{216, 200};
 constexpr Point kNameField{115, 40}, kGenesTab{221, 178}, kBodyColorPlus{280, 290};
-constexpr Point kAdd{55, 782}, kSaveNew{149, 782};
+constexpr Point kAdd{55, 782}, kSaveNew{149, 782}, kUpdate{243, 782};
 constexpr Point kGridBackground{12, 216};
 constexpr int kMarkerColumn = 11;
 constexpr Point kWorld{800, 400};
@@ -145,6 +145,43 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
   EXPECT_TRUE(waitUntil([&] { return !gridShown("designer-closed"); }, 10s));
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
+}
+
+// A folder where "favorites.json" goes: Save new and Update fail, say so and are logged; the
+// design is written at exit once the file can be written, and the next start seeds it.
+TEST_F(DesignerEndToEnd, AFailedWriteIsLoggedAndWrittenAtExit) {
+  const fs::path file = data() / "favorites.json";
+  {
+    GameProcess game(home.path(), x.display(), {"-debug"});
+    const std::string win = game.windowId(30s);
+    ASSERT_FALSE(win.empty()) << game.err();
+    ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 30s)) << game.log();
+    fs::create_directories(file);
+    ASSERT_TRUE(game.keyUntilLog(win, "e", "Paused: true")) << game.log();
+    game.click(win, 124, 316);  // a mouth in slot 149
+    game.click(win, kSaveNew.x, kSaveNew.y);
+    ASSERT_TRUE(game.waitForLog("Error saving favorites:", 20s)) << game.log();
+    game.click(win, kLegTool.x, kLegTool.y);
+    game.click(win, 133, 310);  // a leg in slot 150
+    game.click(win, kUpdate.x, kUpdate.y);
+    ASSERT_TRUE(game.waitForLog("Error saving favorites:", 20s, 2)) << game.log();
+    fs::remove_all(file);
+    game.signal(SIGINT);
+    EXPECT_EQ(game.waitExit(20s), 0);
+  }
+  auto favs = base::parseJson(readFile(file));
+  ASSERT_TRUE(favs.ok()) << readFile(file);
+  ASSERT_EQ((*favs)["favorites"].size(), 1u);
+  const auto& cells = (*favs)["favorites"][0]["swimlet"]["cells"];
+  EXPECT_EQ(cells.size(), 2u) << cells.dump();  // the updated design, not the first one
+  EXPECT_EQ(cells["150"]["cell_type"], 2);
+
+  GameProcess again(home.path(), x.display(), {});
+  ASSERT_FALSE(again.windowId(30s).empty()) << again.err();
+  EXPECT_TRUE(again.waitForLog("Loaded 1 favorite rozirozu", 20s)) << again.log();
+  EXPECT_TRUE(again.waitForLog("Added 1 favorite swimlets to the new run", 20s)) << again.log();
+  again.signal(SIGINT);
+  EXPECT_EQ(again.waitExit(20s), 0);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "fixtures/busy_frame.h"
 #include "fixtures/full_pond.h"
 #include "game/algae/algae_draw.h"
+#include "game/designer/designer.h"
 #include "game/render/swimlet_draw.h"
 #include "platform/sdl_graphics.h"
 
@@ -159,6 +160,47 @@ void BM_FullFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The designer panel open at 1280x800 (preview shown) over a cleared screen, a blank design
+// (arg 1 = 0) and a full one of 280 cells (arg 1 = 1). The design does not change between frames,
+// so the grid is the kept picture; the preview draws the live design each frame.
+void BM_DesignerPanel(benchmark::State& state) {
+  Graphics* g = pick(state);
+  if (g == nullptr) return;
+  game::Pond pond;
+  pond.worldWidth = 1280;
+  pond.worldHeight = 800;
+  game::FavoritesStore store;
+  game::SwimletPainter painter;
+  game::Designer designer;
+  game::DesignerHooks hooks;
+  hooks.uiScale = [] { return 1.0; };
+  hooks.uiHeight = [] { return 800; };
+  designer.connect(pond, store, 1, {}, hooks, painter);
+  game::Editor& e = *designer.editor();
+  e.open(nullptr);
+  if (state.range(1) == 1) {
+    for (int slot = 0; slot < game::kGridSlots; ++slot) {
+      e.tool = game::kDesignTools[static_cast<std::size_t>(slot % 4)];
+      e.applyTool(slot);
+    }
+  }
+  platform::InputState raw;
+  game::Input in;
+  for (int i = 0; i < 20; ++i) {
+    raw.beginTick();
+    in.update(raw);
+    designer.update(in, {});
+  }
+  Image screen = g->newImage(1280, 800).value();
+  for (auto _ : state) {
+    Canvas cv(*g, screen);
+    designer.draw(cv, game::UiView{1280, 800, 640, 14, false}, {});
+    finish(*g, screen);
+  }
+  state.counters["grid_draws"] = designer.gridDraws();
+}
+BENCHMARK(BM_DesignerPanel)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -24,6 +24,33 @@ void foundLineage(Pond& p, const SwimletPtr& s) {
   else s->generation = 1;
 }
 
+base::Result<SwimletPtr> grownCopy(const Swimlet& src) {
+  auto copy = cloneSwimlet(src);
+  if (!copy) return copy.error();
+  Swimlet& s = **copy;
+  for (Cell& c : s.cells()) c.size = c.maxSize;
+  s.isAlive = true;
+  s.name.clear();
+  s.cardName.clear();
+  s.age = 0;
+  s.children = 0;
+  return copy;
+}
+
+base::Result<SwimletPtr> addGrownCopy(Pond& p, const Swimlet& src, std::string cardName,
+                                      const std::function<void(Swimlet&)>& land) {
+  auto copy = grownCopy(src);
+  if (!copy) return copy.error();
+  const int slot = freeRozirozuSlot(p);
+  if (slot < 0) return SwimletPtr{};
+  SwimletPtr s = std::move(*copy);
+  s->cardName = std::move(cardName);
+  foundLineage(p, s);
+  land(*s);
+  p.rozirozu[static_cast<std::size_t>(slot)] = s;
+  return s;
+}
+
 namespace {
 
 void joinLineage(Pond& p, const SwimletPtr& child, const SwimletPtr& a, const SwimletPtr& b) {

@@ -1,7 +1,11 @@
 #pragma once
 // Reproduction: breeder growth, pairing and crossing, new creatures in free slots, fertility,
 // survival score and the pushing apart of overlapping bodies.
+#include <functional>
+#include <string>
+
 #include "base/random.h"
+#include "base/result.h"
 #include "game/creatures/swimlet.h"
 #include "game/world/pond.h"
 
@@ -17,6 +21,15 @@ SwimletPtr addSwimletAt(Pond& p, double x, double y);
 // A new random creature at a random point of the centred 640 x 480 box whose corner is
 // (ox, oy); nothing when no slot is free.
 SwimletPtr addSwimletCentered(Pond& p, int ox, int oy);
+
+// A copy of `src` made ready to live: every cell at its maxSize, alive, no personal or card name,
+// age and children 0. An error when the copy cannot be made.
+base::Result<SwimletPtr> grownCopy(const Swimlet& src);
+// A grown copy of `src` into a free slot: its card name `cardName`, founding a new family, its
+// body put in place by `land` (which lays it out). The slot is taken only once the copy exists.
+// Null when every slot holds a living creature; an error when the copy cannot be made.
+base::Result<SwimletPtr> addGrownCopy(Pond& p, const Swimlet& src, std::string cardName,
+                                      const std::function<void(Swimlet&)>& land);
 
 // Makes a creature the founder of a new family through the pond's startLineage hook; without
 // the hook it is simply generation 1.

@@ -228,4 +228,11 @@ base::Status fromJson(Swimlet& out, const base::Json& j) {
   return {};
 }
 
+base::Result<SwimletPtr> cloneSwimlet(const Swimlet& s) {
+  const base::Json j = toJson(s);
+  auto copy = newSwimlet();
+  if (base::Status st = fromJson(*copy, j); !st.ok()) return st.error();
+  return copy;
+}
+
 }  // namespace game

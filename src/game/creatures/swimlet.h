@@ -116,4 +116,7 @@ base::OrderedJson toJson(const Swimlet& s);
 // `swimlet: cells["130"]: cell: "size" must be between 0 and 100, found 1e+200`.
 base::Status fromJson(Swimlet& out, const base::Json& j);
 
+// A deep copy through the creature's JSON form (every copy of a creature is made this way).
+base::Result<SwimletPtr> cloneSwimlet(const Swimlet& s);
+
 }  // namespace game

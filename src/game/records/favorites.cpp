@@ -176,13 +176,6 @@ bool naturalLess(std::string_view a0, std::string_view b0) {
   return a.size() < b.size();
 }
 
-base::Result<SwimletPtr> cloneSwimlet(const Swimlet& s) {
-  const base::Json j = toJson(s);
-  auto copy = newSwimlet();
-  if (base::Status st = fromJson(*copy, j); !st.ok()) return st.error();
-  return copy;
-}
-
 // --- the file's form ---
 
 base::OrderedJson toJson(const Favorite& f) {
@@ -417,26 +410,16 @@ void FavoritesStore::replaceSwimlet(int index, const Swimlet& s) {
 }
 
 bool FavoritesStore::spawn(Pond& pond, const Favorite& f, int x0, int y0, base::Rng& rng) {
-  auto copy = cloneSwimlet(*f.swimlet);
-  if (!copy) {
-    base::logf("Error restoring favorite %s: %s\n", base::quoted(f.name), copy.error().message);
+  auto added = addGrownCopy(pond, *f.swimlet, f.name, [&](Swimlet& s) {
+    s.x = x0 + 120 + 400 * rng.U();
+    s.y = y0 + 90 + 300 * rng.U();
+    s.positionCells();
+  });
+  if (!added) {
+    base::logf("Error restoring favorite %s: %s\n", base::quoted(f.name), added.error().message);
     return false;
   }
-  const int slot = freeRozirozuSlot(pond);
-  if (slot < 0) return false;
-  SwimletPtr s = std::move(*copy);
-  for (Cell& c : s->cells()) c.size = c.maxSize;
-  s->name.clear();
-  s->cardName = f.name;
-  s->age = 0;
-  s->children = 0;
-  s->isAlive = true;
-  foundLineage(pond, s);
-  s->x = x0 + 120 + 400 * rng.U();
-  s->y = y0 + 90 + 300 * rng.U();
-  s->positionCells();
-  pond.rozirozu[static_cast<std::size_t>(slot)] = std::move(s);
-  return true;
+  return *added != nullptr;
 }
 
 bool FavoritesStore::spawnInstance(Pond& pond, int index, base::Rng& rng) {

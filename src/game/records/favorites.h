@@ -44,8 +44,6 @@ int nameChars(std::string_view s);
 bool isDefaultFavoriteName(std::string_view s);
 // The name order: case ignored, runs of digits compared as numbers.
 bool naturalLess(std::string_view a, std::string_view b);
-// A deep copy through the creature's JSON form.
-base::Result<SwimletPtr> cloneSwimlet(const Swimlet& s);
 
 // The file's form.
 base::OrderedJson toJson(const Favorite& f);

@@ -117,6 +117,17 @@ void Game::wireSubsystems() {
     return runCommand(who, command, argument);
   };
   ch.setStatus = [this](const std::string& text) { setStatus(text); };
+  EditorHooks editorHooks;
+  editorHooks.setStatus = [this](const std::string& text) { setStatus(text); };
+  editorHooks.paused = [this] { return paused; };
+  editorHooks.setPaused = [this](bool p) { setPaused(p); };
+  editorHooks.hovered = [this] { return hoveredSwimlet(); };
+  DesignerHooks designerHooks;
+  designerHooks.uiScale = [this] { return uiScale(); };
+  designerHooks.uiHeight = [this] { return uiH(); };
+  designerHooks.inWorldView = [this](int x, int y) { return inWorldView(x, y); };
+  const auto seed = static_cast<std::uint64_t>(clock().now().time_since_epoch().count());
+  designer.connect(world.pond, favorites, seed, std::move(editorHooks), std::move(designerHooks), swimletPainter);
 }
 
 void Game::addPredatorByKey() {

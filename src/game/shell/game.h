@@ -111,6 +111,8 @@ class Game final : public platform::App {
   void loadGameByKey();
   // F while paused: the creature under the pointer becomes a favourite.
   void addHoveredFavorite();
+  // The living creature under the pointer over the pond (the F key and the designer ask this).
+  SwimletPtr hoveredSwimlet() const;
 
   // The simulation: pond, predators, islands, effects and swarms, stepped in one order.
   World world;

@@ -119,8 +119,13 @@ void Game::loadFavorites() {
 void Game::seedFavorites(int ox, int oy) { initRozirozu += favorites.seed(world.pond, ox, oy); }
 
 void Game::addHoveredFavorite() {
-  if (!paused || !inWorldView(in.x, in.y)) return;
-  if (SwimletPtr s = swimletUnderPointer(world.pond, in.x, in.y)) favorites.add(*s);
+  if (!paused) return;
+  if (SwimletPtr s = hoveredSwimlet()) favorites.add(*s);
+}
+
+SwimletPtr Game::hoveredSwimlet() const {
+  if (!inWorldView(in.x, in.y)) return nullptr;
+  return swimletUnderPointer(world.pond, in.x, in.y);
 }
 
 }  // namespace game

@@ -45,7 +45,8 @@ void drawText(platform::Canvas& canvas, std::string_view s, int x, int y, double
 
 void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, platform::Color c, double size) {
   if (gDeferred) {
-    gDeferred->push_back(DeferredText{std::string(s), x, y, size, c, platform::Rect{0, 0, canvas.width(), canvas.height()}});
+    gDeferred->push_back(DeferredText{std::string(s), x, y, size, c,
+                                      canvas.clip().value_or(platform::Rect{0, 0, canvas.width(), canvas.height()})});
     return;
   }
   uiFont().draw(canvas, s, static_cast<float>(x), static_cast<float>(y), c, size);

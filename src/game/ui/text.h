@@ -41,7 +41,7 @@ struct DeferredText {
   int x = 0, y = 0;
   double size = 0;
   platform::Color c;
-  platform::Rect clip;
+  platform::Rect clip;  // the canvas's clip, or the whole canvas: where the text may show
 };
 // While active, drawTextColor appends to the list instead of drawing.
 void beginDeferredText();

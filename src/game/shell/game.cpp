@@ -59,6 +59,36 @@ void Game::wireSubsystems() {
   predators.events.setStatus = [this](const std::string& text) { setStatus(text); };
   predators.events.addHighlight = [this](int kind, const std::string& text) { addHighlight(kind, text); };
   favorites.events.setStatus = [this](const std::string& text) { setStatus(text); };
+  favorites.events.reordered = [this](const std::vector<int>& order) { sidePanel.favorites().reordered(order); };
+  sidePanel.hooks.context = [this] { return panelContext(); };
+  sidePanel.hooks.openHelp = [this] { about.openHowTo(); };
+  sidePanel.hooks.toggleDesigner = [this] { designer.toggle(); };
+  sidePanel.hooks.editFavorite = [this](int index) { editFavoriteInDesigner(index); };
+  sidePanel.hooks.spawnFavorite = [this](int index) { favorites.spawnInstance(world.pond, index); };
+}
+
+PanelContext Game::panelContext() {
+  PanelContext c;
+  c.pond = &world.pond;
+  c.predators = &world.predators;
+  c.islands = &world.islands;
+  c.favorites = &favorites;
+  c.scale = uiScale();
+  c.uiWidth = uiW();
+  c.uiHeight = uiH();
+  c.paused = paused;
+  c.speedLevel = speedLevel;
+  c.paintMode = paintMode;
+  c.designerOpen = designer.isOpen();
+  c.touch = in.usingTouch();
+  c.fps = measuredFPS;
+  c.elapsed = elapsedTime();
+  c.updateCount = updateCount;
+  c.maxCount = maxCount;
+  c.average = average;
+  c.pointerInWorldView = inWorldView(in.x, in.y);
+  c.inputTaken = about.tookPointer();
+  return c;
 }
 
 void Game::startSwarmByKey() {
@@ -273,10 +303,7 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawAlarms(screen);
   drawStreamText(screen);
   const UiView view = uiView();
-  // The side panel stays hidden behind the prompt; the designer draws last.
-  if (!prompt.isOpen()) sidePanel.draw(screen, view, start);
-  board.draw(screen, view, start);
-  designer.draw(screen, view, start);
+  drawPanels(screen, view, start);
   console.draw(screen, view, start);
   about.draw(screen, view, start);
   drawSwimletTooltip(screen);
@@ -285,6 +312,15 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawKeepAlive(screen);
   drawTouch(screen);
   perf.addDraw(clock().now() - start);
+}
+
+void Game::drawPanels(platform::Canvas& screen, const UiView& view, TimePoint now) {
+  panelLayer.draw(screen, uiScale(), [&](platform::Canvas& layer) {
+    board.draw(layer, view, now);
+    // No side panel behind the new-world prompt (which centres on the whole window then).
+    if (!prompt.isOpen()) sidePanel.draw(layer, view, now);
+    designer.draw(layer, view, now);
+  });
 }
 
 void Game::drawScene(platform::Canvas& screen) {

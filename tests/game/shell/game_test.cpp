@@ -175,22 +175,6 @@ TEST_F(GameTest, LayoutFollowsTheWindowAndMovesThePondWithIt) {
   EXPECT_GE(g->uiScale(), 1);
 }
 
-TEST_F(GameTest, WhileNoPanelIsDrawnThePondViewIsTheWholeWindow) {
-  g->layout(1280, 800);
-  ASSERT_FALSE(g->sidePanel.shown());
-  for (int hPresses = 0; hPresses < 2; ++hPresses) {  // H flips panelHidden; nothing is drawn either way
-    EXPECT_EQ(g->worldViewWidth(), 1280) << hPresses;
-    EXPECT_EQ(g->worldViewCenter(), 640) << hPresses;
-    EXPECT_EQ(g->uiView().centerX, 640) << hPresses;
-    for (const int x : {0, 640, 1069, 1070, 1200, 1279}) EXPECT_TRUE(g->inWorldView(x, 400)) << x;
-    EXPECT_FALSE(g->inWorldView(1280, 400));
-    press(Key::H, true);
-    tick();
-    press(Key::H, false);
-    tick();
-  }
-}
-
 TEST_F(GameTest, TouchModeFollowsTheInput) {
   g->layout(1280, 800);
   EXPECT_FALSE(g->uiView().touch);

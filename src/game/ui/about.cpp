@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "platform/embedded.h"
 
 namespace game {
@@ -99,6 +100,7 @@ std::vector<std::string> AboutPages::pageLines(bool touch) const {
 void AboutPages::toggle() {
   if (open_) {
     open_ = false;
+    base::debugf("About: closed");
     return;
   }
   openHowTo();
@@ -108,6 +110,7 @@ bool AboutPages::openHowTo() {
   open_ = true;
   page_ = 0;
   scroll_ = 0;
+  base::debugf("About: page 0 open");
   return true;
 }
 
@@ -146,6 +149,8 @@ bool AboutPages::update(const Input& in, TimePoint /*now*/) {
     open_ = false;
   }
   if (in.wheel() != 0) scrollBy(-static_cast<int>(in.wheel() * kWheelStep));
+  if (!open_) base::debugf("About: closed");
+  else if (in.justPressed(Key::Tab)) base::debugf("About: page %d open", page_);
   return true;
 }
 

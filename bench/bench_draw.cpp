@@ -4,6 +4,11 @@
 // when a display is there (run under Xvfb: DISPLAY=:97). Each iteration ends with a one-pixel
 // read-back so that queued drawing is really done.
 //
+// "Panel" cases: the side panel of a Game (temporary data folder) holding the busy pond, drawn
+// through the panel layer at UI scale 1 and 1.5 (text size 4): a steady frame with its
+// sections open, and the same with 50 favourites listed; the minimap layer's rebuild (a scan
+// of the algae field and an in-place upload) is paid once every 15 frames within them.
+//
 //   ./bench_draw [--benchmark_filter=...]
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -13,7 +18,10 @@
 
 #include "bench_renderers.h"
 #include "fixtures/full_pond.h"
+#include "../tests/fakes/temp_dir.h"
+#include "base/clock.h"
 #include "game/algae/algae_draw.h"
+#include "game/shell/game.h"
 #include "game/render/swimlet_draw.h"
 #include "platform/sdl_graphics.h"
 
@@ -105,6 +113,52 @@ void BM_DrawCreatures(benchmark::State& state) {
   state.counters["draws_per_frame"] = frames ? static_cast<double>(painter.drawCalls() - calls0) / frames : 0;
 }
 BENCHMARK(BM_DrawCreatures)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A game on the busy pond in a private data folder; favourites: how many are kept and listed.
+struct PanelGame {
+  TempDir dir;
+  ScopedHome home{dir.path()};
+  base::FakeClock clock;
+  std::unique_ptr<game::Game> g;
+  PanelGame(int textSize, int favorites) {
+    g = std::move(game::Game::create(clock).value());
+    g->layout(1280, 800);
+    auto hooks = g->world.pond.hooks;
+    g->world.pond = fixtures::clonePond(busyPond());
+    g->world.pond.hooks = hooks;
+    g->textSize = textSize;
+    for (int i = 0; i < favorites; ++i) {
+      const auto& s = g->world.pond.rozirozu[static_cast<std::size_t>(i % g->world.pond.numRozirozu)];
+      if (s) g->favorites.addNamed(*s, "Bench " + std::to_string(i));
+    }
+    if (favorites > 0) g->sidePanel.section("favorites").collapsed = false;
+    platform::FakeHost host;
+    for (int i = 0; i < 20; ++i) {  // the panel slides in, the history fills a little
+      host.mutableInput().beginTick();
+      (void)g->update(host);
+    }
+  }
+};
+
+// Arg 0: renderer; arg 1: text size (1: scale 1, 4: scale 1.5); arg 2: favourites listed.
+void BM_PanelSide(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  PanelGame pg(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  game::Game& g = *pg.g;
+  Image screen = gr->newImage(1280, 800).value();
+  const game::UiView view = g.uiView();
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    g.panelLayer.draw(cv, g.uiScale(), [&](Canvas& layer) { g.sidePanel.draw(layer, view, pg.clock.now()); });
+    finish(*gr, screen);
+  }
+  state.counters["scale"] = g.uiScale();
+  state.counters["favorites"] = g.favorites.count();
+}
+BENCHMARK(BM_PanelSide)
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 50}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // pause box centres, the hidden tab, and the how-to page at the first start.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "harness.h"
 
 using namespace e2e;
@@ -102,6 +104,59 @@ TEST_F(PanelsEndToEnd, HowToAtFirstStartHelpButtonTabAndClosingClick) {
   // The next key reaches the game again, and no page was opened in between.
   ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
   EXPECT_EQ(game.logCount("About: page 0 open"), opened);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
+  // Two favourites placed before the start: "Alpha" and "Beta".
+  std::string file = readFile(fs::path(ROZIROZU_SOURCE_DIR) / "tests/fuzz/favorites/corpus/two.json");
+  file.replace(file.find("\"Moss\""), 6, "\"Alpha\"");
+  file.replace(file.find("\"Favorite 2\""), 12, "\"Beta\"");
+  const fs::path data = home.path() / ".config" / "Rozirozu";
+  fs::create_directories(data);
+  std::ofstream(data / "favorites.json") << file;
+
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Loaded 2 favorite rozirozu", 20s)) << game.log();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // Sections at 1280x800: the favourites' header at y 640. Opened, fitting collapses
+  // "simulation" and "graph": the header moves to y 515 and the rows start at y 540, each 40
+  // high; a row's name is 60 to 145 units in from x 1080.
+  game.click(win, 1150, 648);
+  ASSERT_TRUE(game.waitForLog("Side panel: favorites opened", 10s)) << game.log();
+  game.click(win, 1180, 560);
+  ASSERT_TRUE(game.waitForLog("Favorites: editing the name of row 0", 10s)) << game.log();
+  game.keys(win, {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  game.xdotool("type --delay 100 \xC3\xA9k\xC3\xB6");  // ékö
+  game.keys(win, {"BackSpace"});                      // a two-byte letter goes whole
+  game.xdotool("type --delay 100 \xC3\xBC");          // ü
+  game.keys(win, {"Return"});
+  ASSERT_TRUE(game.waitForLog("Favorites: renamed to \xC3\xA9k\xC3\xBC", 10s)) << game.log();
+  // Sorted: "Beta" is row 0 now. Select it (its thumbnail), then its X twice.
+  game.click(win, 1110, 545);
+  game.click(win, 1246, 549);
+  ASSERT_TRUE(game.waitForLog("Favorites: delete row 0?", 10s)) << game.log();
+  game.click(win, 1246, 549);
+  ASSERT_TRUE(game.waitForLog("Favorites: deleted row 0", 10s)) << game.log();
+  // Collapsing writes the list.
+  game.click(win, 1150, 520);
+  ASSERT_TRUE(game.waitForLog("Side panel: favorites collapsed", 10s)) << game.log();
+  std::string saved;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        saved = readFile(data / "favorites.json");
+        return saved.find("\"name\": \"\xC3\xA9k\xC3\xBC\"") != std::string::npos &&
+               saved.find("\"Beta\"") == std::string::npos;
+      },
+      10s))
+      << saved;
+  EXPECT_EQ(saved.find("Alpha"), std::string::npos);
+  EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos);  // no replacement character
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
 #include "base/text.h"
 #include "game/records/favorites.h"
 #include "game/ui/favorites_list_art.h"
@@ -57,14 +58,17 @@ FavoritesList::Action FavoritesList::click(FavoritesStore& store, int x, int y, 
       editing_ = row;
       editOrigName_ = store.list()[static_cast<std::size_t>(row)].name;
       field_.setText(editOrigName_);
+      base::debugf("Favorites: editing the name of row %d", row);
     }
     return {};
   }
   if (row != confirmDelWas_) {
     confirmDel_ = row;
     confirmDelAt_ = updateCount;
+    base::debugf("Favorites: delete row %d?", row);
     return {};
   }
+  base::debugf("Favorites: deleted row %d", row);
   store.remove(row);
   selected_ = -1;
   return {};
@@ -76,7 +80,7 @@ void FavoritesList::stopEdit(FavoritesStore& store) {
   if (i < 0 || i >= store.count()) return;
   const std::string typed = base::trimSpace(field_.text());
   // An empty name keeps the old one; the store cleans, makes unique, marks changes and sorts.
-  if (!typed.empty() && typed != editOrigName_) store.rename(i, typed);
+  if (!typed.empty() && typed != editOrigName_) base::debugf("Favorites: renamed to %s", store.rename(i, typed));
 }
 
 void FavoritesList::close(FavoritesStore& store) {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/printf.h>
 
+#include "base/log.h"
 #include "base/mathutil.h"
 #include "game/creatures/breeding.h"
 #include "game/predators/roster.h"
@@ -123,6 +124,7 @@ void SidePanel::handleClick(const PanelContext& c) {
   for (Section& s : sections_) {
     if (y >= s.y && y <= s.y + 20) {
       s.collapsed = !s.collapsed;
+      base::debugf("Side panel: %s %s", s.key, s.collapsed ? "collapsed" : "opened");
       if (!s.collapsed) openedSection(s, c);
       else if (std::string_view(s.key) == "favorites" && c.favorites) favorites_.close(*c.favorites);
       return;

@@ -190,17 +190,19 @@ TEST_F(GameTest, TouchModeFollowsTheInput) {
   EXPECT_FALSE(g->uiView().touch);
 }
 
-TEST_F(GameTest, HowToIsMarkedSeenOnlyWhenItShowed) {
-  // The about pages cannot show the how-to page yet: nothing is saved, so the page still
-  // opens on a later start once it exists.
+TEST_F(GameTest, HowToShowsOnceAndIsMarkedSeen) {
   g->showHowToIfNew();
-  EXPECT_FALSE(game::loadSettings().seenHowTo.has_value());
-  // A text size saved meanwhile leaves the flag absent too.
+  EXPECT_TRUE(g->about.isOpen());
+  EXPECT_EQ(g->about.page(), 0);
+  EXPECT_EQ(game::loadSettings().seenHowTo, true);
+  g->about.close();
+  // A text size saved meanwhile keeps the flag; a later start shows the page no more.
   g->changeTextSize(+1);
   g->showHowToIfNew();
+  EXPECT_FALSE(g->about.isOpen());
   const auto s = game::loadSettings();
   EXPECT_EQ(s.textSize, 2);
-  EXPECT_FALSE(s.seenHowTo.has_value());
+  EXPECT_EQ(s.seenHowTo, true);
 }
 
 TEST_F(GameTest, TextSizeStepsStopAtTheEndsAndAreSaved) {

@@ -293,9 +293,10 @@ std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::millisec
   return std::atoi(l.c_str() + at + 17);
 }
 
-double meanBrightness(const fs::path& png) {
-  const std::string out =
-      capture("timeout 20 convert " + png.string() + " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+double meanBrightness(const fs::path& png, int width) {
+  const std::string crop = width > 0 ? " -crop " + std::to_string(width) + "x100000+0+0 +repage" : "";
+  const std::string out = capture("timeout 20 convert " + png.string() + crop +
+                                  " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
   if (out.empty()) return -1;
   return std::atof(out.c_str());
 }

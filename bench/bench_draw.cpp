@@ -7,6 +7,11 @@
 // BM_FullScreenCopy, one opaque 1280x800 copy, is the machine's fill cost in the same run: on
 // a shared machine absolute times move by half between runs, so read the others as ratios to it.
 //
+// "Panel" cases: the side panel of a Game (temporary data folder) holding the busy pond, drawn
+// through the panel layer at UI scale 1 and 1.5 (text size 4): a steady frame with its
+// sections open, and the same with 50 favourites listed; the minimap layer's rebuild (a scan
+// of the algae field and an in-place upload) is paid once every 15 frames within them.
+//
 //   ./bench_draw [--benchmark_filter=...]
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -17,8 +22,11 @@
 #include "bench_renderers.h"
 #include "fixtures/busy_frame.h"
 #include "fixtures/full_pond.h"
+#include "../tests/fakes/temp_dir.h"
+#include "base/clock.h"
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
+#include "game/shell/game.h"
 #include "game/render/swimlet_draw.h"
 #include "platform/sdl_graphics.h"
 
@@ -201,6 +209,51 @@ void BM_DesignerPanel(benchmark::State& state) {
   state.counters["grid_draws"] = designer.gridDraws();
 }
 BENCHMARK(BM_DesignerPanel)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
+// A game on the busy pond in a private data folder; favourites: how many are kept and listed.
+struct PanelGame {
+  TempDir dir;
+  ScopedHome home{dir.path()};
+  base::FakeClock clock;
+  std::unique_ptr<game::Game> g;
+  PanelGame(int textSize, int favorites) {
+    g = std::move(game::Game::create(clock).value());
+    g->layout(1280, 800);
+    auto hooks = g->world.pond.hooks;
+    g->world.pond = fixtures::clonePond(busyPond());
+    g->world.pond.hooks = hooks;
+    g->textSize = textSize;
+    for (int i = 0; i < favorites; ++i) {
+      const auto& s = g->world.pond.rozirozu[static_cast<std::size_t>(i % g->world.pond.numRozirozu)];
+      if (s) g->favorites.addNamed(*s, "Bench " + std::to_string(i));
+    }
+    if (favorites > 0) g->sidePanel.section("favorites").collapsed = false;
+    platform::FakeHost host;
+    for (int i = 0; i < 20; ++i) {  // the panel slides in, the history fills a little
+      host.mutableInput().beginTick();
+      (void)g->update(host);
+    }
+  }
+};
+
+// Arg 0: renderer; arg 1: text size (1: scale 1, 4: scale 1.5); arg 2: favourites listed.
+void BM_PanelSide(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  PanelGame pg(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  game::Game& g = *pg.g;
+  Image screen = gr->newImage(1280, 800).value();
+  const game::UiView view = g.uiView();
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    g.panelLayer.draw(cv, g.uiScale(), [&](Canvas& layer) { g.sidePanel.draw(layer, view, pg.clock.now()); });
+    finish(*gr, screen);
+  }
+  state.counters["scale"] = g.uiScale();
+  state.counters["favorites"] = g.favorites.count();
+}
+BENCHMARK(BM_PanelSide)
+    ->ArgsProduct({{0, 1}, {1, 4}, {0, 50}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

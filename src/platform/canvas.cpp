@@ -355,9 +355,9 @@ void featherContours(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, 
 namespace {
 
 // Starts a shape batch on the canvas's target; null when the canvas cannot draw.
-SdlGraphics* begin(Graphics& g, const Image& target) {
+SdlGraphics* begin(Graphics& g, const Image& target, const std::optional<Rect>& clip) {
   SdlGraphics* sg = asSdl(g);
-  if (sg == nullptr || !sg->bindTarget(target)) return nullptr;
+  if (sg == nullptr || !sg->bindTarget(target, clip)) return nullptr;
   sg->verts.clear();
   sg->indices.clear();
   return sg;
@@ -403,9 +403,21 @@ void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
 
 }  // namespace
 
+Canvas Canvas::clipped(Rect r) const {
+  Canvas c = *this;
+  int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+  int x1 = std::min(r.x + std::max(r.w, 0), width()), y1 = std::min(r.y + std::max(r.h, 0), height());
+  if (clip_) {
+    x0 = std::max(x0, clip_->x), y0 = std::max(y0, clip_->y);
+    x1 = std::min(x1, clip_->x + clip_->w), y1 = std::min(y1, clip_->y + clip_->h);
+  }
+  c.clip_ = Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  return c;
+}
+
 void Canvas::clear(Color c) {
   SdlGraphics* sg = asSdl(*g_);
-  if (sg == nullptr || !sg->bindTarget(target_)) return;
+  if (sg == nullptr || !sg->bindTarget(target_, clip_)) return;
   SDL_Renderer* r = sg->renderer();
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   const Rect tr = target_.rect();
@@ -425,7 +437,7 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   // Keep to the target (plus a margin) so that huge rectangles stay in the rasterisers' range.
   const float x0 = std::max(x, -1.0f), y0 = std::max(y, -1.0f);
   const float x1 = std::min(x + w, width() + 1.0f), y1 = std::min(y + h, height() + 1.0f);
-  if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_)) return;
+  if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_, clip_)) return;
   x = x0, y = y0, w = x1 - x0, h = y1 - y0;
   SDL_Renderer* r = sg->renderer();
   SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
@@ -438,7 +450,7 @@ void Canvas::drawImage(const Image& img, const Affine& m, ColorScale scale, Filt
   SdlGraphics* sg = asSdl(*g_);
   if (sg == nullptr || !sg->owns(img) || img.width() <= 0 || img.height() <= 0) return;
   if (img.handle() == target_.handle()) return;  // a texture cannot be drawn onto itself
-  if (!sg->bindTarget(target_)) return;
+  if (!sg->bindTarget(target_, clip_)) return;
   const auto& h = *img.handle();
   const Rect r = img.rect();
   const float u0 = static_cast<float>(r.x) / h.w, v0 = static_cast<float>(r.y) / h.h;
@@ -463,7 +475,7 @@ void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, s
   SdlGraphics* sg = asSdl(*g_);
   if (sg == nullptr || !sg->owns(img) || vertices.empty() || indices.size() < 3) return;
   if (img.handle() == target_.handle()) return;
-  if (!sg->bindTarget(target_)) return;
+  if (!sg->bindTarget(target_, clip_)) return;
   const auto& h = *img.handle();
   const Rect r = img.rect();
   const float iw = 1.0f / h.w, ih = 1.0f / h.h;
@@ -483,7 +495,7 @@ void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, s
 
 void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
   if (!(r > 0) || invisible(c, shapeBlend_)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   if (!antialias) {
@@ -523,7 +535,7 @@ void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
 
 void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, bool antialias) {
   if (!(r > 0) || !(width > 0) || invisible(c, shapeBlend_)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, circlePoints(cx, cy, r, circleSegments(r + width / 2)), true, width, c, antialias);
@@ -532,7 +544,7 @@ void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, boo
 
 void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias) {
   if (!(w >= 0) || !(h >= 0) || !(width > 0) || invisible(c, shapeBlend_)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true), true, width, c, antialias);
@@ -541,7 +553,7 @@ void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c
 
 void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias) {
   if (!(width > 0) || invisible(c, shapeBlend_)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x0, y0}, {x1, y1}}, false), false, width, c, antialias);
@@ -550,7 +562,7 @@ void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Col
 
 void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias) {
   if (!(r > 0) || !(width > 0) || invisible(c, shapeBlend_) || !std::isfinite(a0) || !std::isfinite(a1)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   if (std::fabs(static_cast<double>(a1) - a0) >= 2 * kPi - 1e-6) {
@@ -569,7 +581,7 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
     if (clean.size() >= 3) contours.push_back(std::move(clean));
   }
   if (contours.empty()) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   fillContours(mesh, contours, rule, sdlColor(c));
@@ -579,7 +591,7 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
 
 void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
   if (!(width > 0) || invisible(c, shapeBlend_)) return;
-  SdlGraphics* sg = begin(*g_, target_);
+  SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   const auto& cs = p.contours();

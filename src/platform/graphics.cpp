@@ -161,11 +161,12 @@ bool SdlGraphics::owns(const Image& img) const {
   return h && h->live() && h->core == core_;
 }
 
-bool SdlGraphics::bindTarget(const Image& img) {
+bool SdlGraphics::bindTarget(const Image& img, const std::optional<Rect>& clip) {
   if (!owns(img)) return false;
   SDL_Texture* tex = img.handle()->tex;
   const Rect r = img.rect();
   if (r.w <= 0 || r.h <= 0) return false;
+  if (clip && (clip->w <= 0 || clip->h <= 0)) return false;  // nothing of the target is left
   SDL_Renderer* ren = core_->renderer;
   if (SDL_GetRenderTarget(ren) != tex && SDL_SetRenderTarget(ren, tex) != 0) return false;
   SDL_Rect vp;
@@ -173,6 +174,19 @@ bool SdlGraphics::bindTarget(const Image& img) {
   if (vp.x != r.x || vp.y != r.y || vp.w != r.w || vp.h != r.h) {
     SDL_Rect want{r.x, r.y, r.w, r.h};
     SDL_RenderSetViewport(ren, &want);
+  }
+  // The clip is relative to the viewport, so canvas coordinates serve as they are. The renderer
+  // keeps one clip across targets: set it whenever it differs from what this draw wants.
+  const bool on = SDL_RenderIsClipEnabled(ren) == SDL_TRUE;
+  if (clip) {
+    SDL_Rect have;
+    SDL_RenderGetClipRect(ren, &have);
+    if (!on || have.x != clip->x || have.y != clip->y || have.w != clip->w || have.h != clip->h) {
+      SDL_Rect want{clip->x, clip->y, clip->w, clip->h};
+      SDL_RenderSetClipRect(ren, &want);
+    }
+  } else if (on) {
+    SDL_RenderSetClipRect(ren, nullptr);
   }
   return true;
 }
@@ -242,6 +256,17 @@ bool SdlGraphics::uploadRGBA(SDL_Texture* tex, const SDL_Rect* rect, const std::
   converted.resize(static_cast<std::size_t>(w) * h * 4);
   if (SDL_ConvertPixels(w, h, kRGBA, rgba, pitch, textureFormat_, converted.data(), w * 4) != 0) return false;
   return SDL_UpdateTexture(tex, rect, converted.data(), w * 4) == 0;
+}
+
+base::Status SdlGraphics::updateImage(const Image& img, std::span<const std::uint8_t> rgba) {
+  if (!owns(img)) return base::makeError("image cannot be updated here");
+  const Rect r = img.rect();
+  if (r.w <= 0 || r.h <= 0 || rgba.size() != static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4)
+    return base::makeError("pixel data does not match the image size");
+  SDL_Rect rect{r.x, r.y, r.w, r.h};
+  if (!uploadRGBA(img.handle()->tex, &rect, rgba.data(), r.w * 4))
+    return base::makeError(sdlError("uploading pixels"));
+  return {};
 }
 
 base::Result<Image> SdlGraphics::imageFromPNG(std::span<const std::uint8_t> png) {

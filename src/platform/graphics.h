@@ -123,6 +123,11 @@ class Canvas {
   int height() const { return target_.height(); }
   const Image& target() const { return target_; }
   Graphics& graphics() const { return *g_; }
+  // A canvas on the same target whose drawing stays inside r (in this canvas's coordinates),
+  // within any clip this canvas already has. Text drawn on it is clipped alike.
+  Canvas clipped(Rect r) const;
+  // The clip rectangle in canvas coordinates, if any.
+  const std::optional<Rect>& clip() const { return clip_; }
 
   // How shapes and fillRect meet the target: Alpha blends (the default). Premultiplied reads
   // the colour as premultiplied (see Blend); anti-aliased edges fade all four components. None writes the
@@ -151,6 +156,7 @@ class Canvas {
   Graphics* g_;
   Image target_;
   Blend shapeBlend_ = Blend::Alpha;
+  std::optional<Rect> clip_;
 };
 
 // Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for
@@ -163,6 +169,9 @@ class Graphics {
   virtual base::Result<Image> newImage(int w, int h) = 0;
   virtual base::Result<Image> imageFromRGBA(int w, int h, std::span<const std::uint8_t> rgba) = 0;
   virtual base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) = 0;
+  // Replaces the pixels of an existing image (its width × height × 4 bytes of straight RGBA) in
+  // place, without making a new texture: for layers rebuilt on the CPU now and then.
+  virtual base::Status updateImage(const Image& img, std::span<const std::uint8_t> rgba) = 0;
   // Reads the image's pixels back as straight RGBA, row by row.
   virtual base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) = 0;
   // The same into the caller's buffer, which must hold exactly width × height × 4 bytes; no

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class SdlGraphics final : public Graphics {
   base::Result<Image> newImage(int w, int h) override;
   base::Result<Image> imageFromRGBA(int w, int h, std::span<const std::uint8_t> rgba) override;
   base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) override;
+  base::Status updateImage(const Image& img, std::span<const std::uint8_t> rgba) override;
   base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) override;
   base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) override;
   std::string rendererName() const override;
@@ -50,9 +52,9 @@ class SdlGraphics final : public Graphics {
 
   // True when img is a live texture of this renderer.
   bool owns(const Image& img) const;
-  // Makes img the render target (viewport set to a sub-image's rectangle). False when img
-  // cannot be drawn on here.
-  bool bindTarget(const Image& img);
+  // Makes img the render target (viewport set to a sub-image's rectangle), drawing clipped to
+  // `clip` (in the image's coordinates) when given. False when img cannot be drawn on here.
+  bool bindTarget(const Image& img, const std::optional<Rect>& clip = std::nullopt);
   // Makes the window the render target.
   void bindWindow();
   // Sets a texture's scale mode, flushing queued draws first when it changes, since the

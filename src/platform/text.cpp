@@ -178,7 +178,7 @@ class FontImpl final : public Font {
       }
       baseline += lh;
     });
-    if (!sg->bindTarget(canvas.target())) return;
+    if (!sg->bindTarget(canvas.target(), canvas.clip())) return;
     SDL_Renderer* r = sg->renderer();
     for (std::size_t p = 0; p < pageVerts_.size() && p < atlas.pages.size(); ++p) {
       if (pageIdx_[p].empty() || !atlas.pages[p]->live()) continue;

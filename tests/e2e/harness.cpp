@@ -139,8 +139,13 @@ TempHome::~TempHome() {
 }
 
 GameProcess::GameProcess(const fs::path& home, const std::string& display, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& extraEnv)
+                         const std::map<std::string, std::string>& extraEnv, bool firstStart)
     : home_(home), display_(display) {
+  const fs::path settings = home / ".config" / "Rozirozu" / "settings.json";
+  if (!firstStart && !fs::exists(settings)) {
+    fs::create_directories(settings.parent_path());
+    std::ofstream(settings) << "{\"seen_how_to\": true}\n";
+  }
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -288,9 +293,10 @@ std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::millisec
   return std::atoi(l.c_str() + at + 17);
 }
 
-double meanBrightness(const fs::path& png) {
-  const std::string out =
-      capture("timeout 20 convert " + png.string() + " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
+double meanBrightness(const fs::path& png, int width) {
+  const std::string crop = width > 0 ? " -crop " + std::to_string(width) + "x100000+0+0 +repage" : "";
+  const std::string out = capture("timeout 20 convert " + png.string() + crop +
+                                  " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
   if (out.empty()) return -1;
   return std::atof(out.c_str());
 }
@@ -302,6 +308,21 @@ Rgb pixelAt(const fs::path& png, int x, int y) {
   const auto open = out.find('(');
   if (open != std::string::npos) std::sscanf(out.c_str() + open, "(%d,%d,%d", &c.r, &c.g, &c.b);
   return c;
+}
+
+std::vector<Rgb> pixelRow(const fs::path& png, int y, int width) {
+  const std::string out = capture("timeout 20 convert " + png.string() + " -crop " + std::to_string(width) + "x1+0+" +
+                                  std::to_string(y) + " +repage -depth 8 txt:- 2>/dev/null");
+  std::vector<Rgb> row(static_cast<std::size_t>(width));
+  std::size_t pos = 0;
+  while ((pos = out.find('\n', pos)) != std::string::npos) {
+    ++pos;
+    int x = 0, yy = 0;
+    Rgb c;
+    if (std::sscanf(out.c_str() + pos, "%d,%d: (%d,%d,%d", &x, &yy, &c.r, &c.g, &c.b) == 5 && x >= 0 && x < width)
+      row[static_cast<std::size_t>(x)] = c;
+  }
+  return row;
 }
 
 }  // namespace e2e

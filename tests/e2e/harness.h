@@ -25,8 +25,11 @@ struct Rgb {
 };
 // The colour of one pixel of a PNG file (through ImageMagick).
 Rgb pixelAt(const fs::path& png, int x, int y);
+// One row of a picture, `width` pixels from the left.
+std::vector<Rgb> pixelRow(const fs::path& png, int y, int width);
 // The mean brightness of a PNG file, 0 to 1 (through ImageMagick); -1 when it cannot be read.
-double meanBrightness(const fs::path& png);
+// Of the whole picture, or of its left `width` pixels.
+double meanBrightness(const fs::path& png, int width = 0);
 // Polls a condition every 100 ms until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 // How often text occurs in a string.
@@ -51,8 +54,10 @@ class Xvfb {
 class GameProcess {
  public:
   // Starts the game with the arguments; display empty means no DISPLAY at all.
+  // Unless firstStart, the how-to page counts as seen (settings.json says so when it does not
+  // exist yet), so that it does not take the keys and clicks of a test.
   GameProcess(const fs::path& home, const std::string& display, const std::vector<std::string>& args,
-              const std::map<std::string, std::string>& extraEnv = {});
+              const std::map<std::string, std::string>& extraEnv = {}, bool firstStart = false);
   ~GameProcess();
 
   pid_t pid() const { return pid_; }

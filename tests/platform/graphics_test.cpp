@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "platform/graphics.h"
@@ -157,6 +158,60 @@ TEST_F(Offscreen, SubImagesShareTheTextureAndReleaseInvalidatesAll) {
   EXPECT_FALSE(g_->readPixels(img).ok());
   Canvas(*g_, img).fillRect(0, 0, 5, 5, Color{});  // draws nothing, does not crash
   Canvas(*g_, dst).drawImage(img, Affine{});
+}
+
+TEST_F(Offscreen, ClippedCanvasKeepsEveryDrawInsideItsRectangle) {
+  // The clip is in the canvas's coordinates, also on a sub-image whose origin is its corner.
+  Image whole = image(40, 30);
+  Image sub = whole.sub(Rect{10, 5, 25, 20});
+  Image src = image(8, 8);
+  Canvas(*g_, src).clear(Color{0, 255, 0, 255});
+  struct Row {
+    const char* what;
+    std::function<void(Canvas&)> draw;
+  };
+  const std::vector<Row> rows = {
+      {"fillRect", [](Canvas& c) { c.fillRect(-5, -5, 100, 100, Color{255, 0, 0, 255}); }},
+      {"circle", [](Canvas& c) { c.fillCircle(12, 10, 30, Color{255, 0, 0, 255}); }},
+      {"image", [&](Canvas& c) { c.drawImage(src, Affine().scale(10, 10)); }},
+      {"stroke", [](Canvas& c) { c.strokeLine(0, 8, 40, 8, 6, Color{255, 0, 0, 255}); }},
+  };
+  for (const Row& row : rows) {
+    Canvas(*g_, whole).clear();
+    Canvas cv = Canvas(*g_, sub).clipped(Rect{4, 3, 6, 5});
+    ASSERT_TRUE(cv.clip().has_value());
+    row.draw(cv);
+    const Rect ink = read(whole).inkBox();
+    EXPECT_GE(ink.x, 14) << row.what;
+    EXPECT_GE(ink.y, 8) << row.what;
+    EXPECT_LE(ink.x + ink.w, 20) << row.what;
+    EXPECT_LE(ink.y + ink.h, 13) << row.what;
+    // An unclipped canvas on the same target afterwards draws everywhere again.
+    Canvas(*g_, whole).fillRect(0, 0, 40, 30, Color{0, 0, 255, 255});
+    EXPECT_EQ(read(whole).inkBox(), (Rect{0, 0, 40, 30})) << row.what;
+  }
+  // Clips nest; a clip outside the canvas leaves nothing to draw.
+  Canvas nested = Canvas(*g_, whole).clipped(Rect{5, 5, 10, 10}).clipped(Rect{10, 0, 30, 30});
+  EXPECT_EQ(*nested.clip(), (Rect{10, 5, 5, 10}));
+  Canvas(*g_, whole).clear();
+  Canvas(*g_, whole).clipped(Rect{50, 50, 5, 5}).fillRect(0, 0, 40, 30, Color{255, 0, 0, 255});
+  EXPECT_EQ(read(whole).count(), 0);
+}
+
+TEST_F(Offscreen, UpdateImageReplacesPixelsInPlace) {
+  Image img = image(2, 2);
+  Image keep = img;  // a copy shares the texture and sees the new pixels
+  std::vector<std::uint8_t> rgba{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 128};
+  ASSERT_TRUE(g_->updateImage(img, rgba).ok());
+  EXPECT_EQ(read(keep).at(1, 1), (Color{10, 11, 12, 128}));
+  EXPECT_EQ(read(keep).at(0, 1), (Color{7, 8, 9, 255}));
+  // A sub-image takes its own rectangle's pixels; a wrong size changes nothing.
+  Image big = image(4, 4);
+  ASSERT_TRUE(g_->updateImage(big.sub(Rect{2, 2, 2, 2}), rgba).ok());
+  EXPECT_EQ(read(big).at(2, 2), (Color{1, 2, 3, 255}));
+  EXPECT_EQ(read(big).at(1, 1).a, 0);
+  EXPECT_FALSE(g_->updateImage(img, std::vector<std::uint8_t>(12, 0)).ok());
+  EXPECT_EQ(read(img).at(0, 0), (Color{1, 2, 3, 255}));
 }
 
 TEST(AffineTest, OperationsApplyAfterTheTransformSoFar) {

@@ -128,6 +128,12 @@ void Game::wireSubsystems() {
   designerHooks.inWorldView = [this](int x, int y) { return inWorldView(x, y); };
   const auto seed = static_cast<std::uint64_t>(clock().now().time_since_epoch().count());
   designer.connect(world.pond, favorites, seed, std::move(editorHooks), std::move(designerHooks), swimletPainter);
+  favorites.events.reordered = [this](const std::vector<int>& order) { sidePanel.favorites().reordered(order); };
+  sidePanel.hooks.context = [this] { return panelContext(); };
+  sidePanel.hooks.openHelp = [this] { about.openHowTo(); };
+  sidePanel.hooks.toggleDesigner = [this] { designer.toggle(); };
+  sidePanel.hooks.editFavorite = [this](int index) { editFavoriteInDesigner(index); };
+  sidePanel.hooks.spawnFavorite = [this](int index) { favorites.spawnInstance(world.pond, index); };
 }
 
 void Game::addPredatorByKey() {
@@ -158,7 +164,7 @@ TouchSituation Game::touchSituation() const {
   s.promptOpen = prompt.isOpen();
   s.designerOpen = designer.isOpen();
   s.paused = paused;
-  s.overCreature = paused && inWorldView(in.x, in.y) && swimletUnderPointer(world.pond, in.x, in.y) != nullptr;
+  s.overCreature = paused && hoveredSwimlet() != nullptr;
   if (const auto lead = world.predators.lead()) {
     s.lead = true;
     s.leadAuto = lead->autoMode;
@@ -175,6 +181,30 @@ TouchSituation Game::touchSituation() const {
 
 bool Game::worldTouchAllowed(int x, int y) const {
   return !paused && inWorldView(x, y) && !scrollDragging() && !designer.placing();
+}
+
+PanelContext Game::panelContext() {
+  PanelContext c;
+  c.pond = &world.pond;
+  c.predators = &world.predators;
+  c.islands = &world.islands;
+  c.favorites = &favorites;
+  c.scale = uiScale();
+  c.uiWidth = uiW();
+  c.uiHeight = uiH();
+  c.paused = paused;
+  c.speedLevel = speedLevel;
+  c.paintMode = paintMode;
+  c.designerOpen = designer.isOpen();
+  c.touch = in.usingTouch();
+  c.fps = measuredFPS;
+  c.elapsed = elapsedTime();
+  c.updateCount = updateCount;
+  c.maxCount = maxCount;
+  c.average = average;
+  c.pointerInWorldView = inWorldView(in.x, in.y);
+  c.inputTaken = about.tookPointer();
+  return c;
 }
 
 void Game::startSwarmByKey() {
@@ -392,11 +422,8 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawAlarms(screen);
   drawStreamText(screen);
   const UiView view = uiView();
-  // The side panel stays hidden behind the prompt; the designer draws last.
-  if (!prompt.isOpen()) sidePanel.draw(screen, view, start);
-  board.draw(screen, view, start);
-  designer.draw(screen, view, start);
   console.place(consolePlace());
+  drawPanels(screen, view, start);
   console.draw(screen, view, start);
   about.draw(screen, view, start);
   drawSwimletTooltip(screen);
@@ -413,6 +440,23 @@ void Game::drawAlarms(platform::Canvas& screen) {
   const int lift = streamTextRow() + touchBarRow() + (console.isOpen() ? 8 + consoleHeight() : 0);
   alarms.draw(screen, AlarmView{world.pond.worldHeight, worldViewCenter(), worldText(), lift, chatReading(),
                                 static_cast<std::int64_t>(millis)});
+}
+
+void Game::editFavoriteInDesigner(int index) {
+  const std::vector<Favorite>& list = favorites.list();
+  Editor* editor = designer.editor();
+  if (editor == nullptr || index < 0 || index >= static_cast<int>(list.size())) return;
+  const Favorite& f = list[static_cast<std::size_t>(index)];
+  editor->open(f.swimlet.get(), &f);
+}
+
+void Game::drawPanels(platform::Canvas& screen, const UiView& view, TimePoint now) {
+  panelLayer.draw(screen, uiScale(), [&](platform::Canvas& layer) {
+    board.draw(layer, view, now);
+    // No side panel behind the new-world prompt (which centres on the whole window then).
+    if (!prompt.isOpen()) sidePanel.draw(layer, view, now);
+  });
+  designer.draw(screen, view, now);
 }
 
 void Game::drawScene(platform::Canvas& screen) {

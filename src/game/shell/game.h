@@ -28,6 +28,7 @@
 #include "game/ui/console.h"
 #include "game/ui/input.h"
 #include "game/ui/new_world_prompt.h"
+#include "game/ui/panel_layer.h"
 #include "game/ui/shortcuts.h"
 #include "game/ui/side_panel.h"
 #include "game/ui/touch.h"
@@ -139,6 +140,8 @@ class Game final : public platform::App {
   Designer designer;
   SidePanel sidePanel;
   LeaderboardPanel board;
+  // The scaled layer the leaderboard, the side panel and the designer draw in.
+  PanelLayer panelLayer;
 
   // Alarms over population and food, nature's rescue (-auto) and the keep-alive.
   Alarms alarms;
@@ -292,10 +295,12 @@ class Game final : public platform::App {
   bool dropIslandAt(int x, int y) { return world.islands.dropIsland(world.pond, world.predators.predators(), x, y); }
   void removeIslandAt(int x, int y) { world.islands.removeIslandAt(x, y); }
   void noteIslandDrop(int x, int y) { narration.islandDropped(x, y); }
-  bool scrollDragging() const { return false; }
+  bool scrollDragging() const { return sidePanel.favorites().dragging(); }
   void toggleStreaming();
   void startSwarmByKey();
   void touchWorld() { touch.touchWorld(in, touchSituation()); }
+  // A favourite's "Edit" in the favourites list: the designer opens on it.
+  void editFavoriteInDesigner(int index);
   // Each update tick while running.
   void stepChatter() { narration.stepChatter(); }
   void stepKeepAlive() { alarms.stepKeepAlive(world.pond, updateCount); }
@@ -314,7 +319,7 @@ class Game final : public platform::App {
   int consoleHeight() const { return Console::height(worldText()); }
   ConsoleRect consoleRect() const;
   ConsolePlace consolePlace() const;
-  void drawSwimletTooltip(platform::Canvas& /*screen*/) {}
+  void drawSwimletTooltip(platform::Canvas& screen) { sidePanel.drawTooltip(screen, worldText()); }
   void captureStreamFrame(platform::Canvas& screen) { broadcast.capture(screen, clock().now()); }
   void drawLiveIndicator(platform::Canvas& screen);
   void drawKeepAlive(platform::Canvas& screen) { alarms.drawKeepAlive(screen, worldViewWidth()); }
@@ -351,6 +356,10 @@ class Game final : public platform::App {
   void drawScene(platform::Canvas& screen);
   void drawStatus(platform::Canvas& screen);
   void drawPauseOverlay(platform::Canvas& screen);
+  // The leaderboard, the side panel (not behind the new-world prompt) and the designer, in the
+  // scaled panel layer.
+  void drawPanels(platform::Canvas& screen, const UiView& view, TimePoint now);
+  PanelContext panelContext();
   // The pond's share of a new run, a step and a frame (game_pond.cpp).
   void initPondRun(int ox, int oy);
   void drawPondBackground(platform::Canvas& screen);

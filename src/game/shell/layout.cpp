@@ -60,7 +60,9 @@ int Game::editorRight() const { return base::roundHalfAway(kDesignerPanelWidth *
 int Game::boardRight() const { return base::roundHalfAway(kBoardPanelWidth * board.slide()); }
 
 int Game::worldViewWidth() const {
-  return sidePanel.shown() ? world.pond.worldWidth - toScreen(kSidePanelWidth) : world.pond.worldWidth;
+  // No side panel is drawn behind the new-world prompt.
+  const bool panel = sidePanel.shown() && !prompt.isOpen();
+  return panel ? world.pond.worldWidth - toScreen(kSidePanelWidth) : world.pond.worldWidth;
 }
 
 int Game::worldViewCenter() const {
@@ -74,7 +76,7 @@ PondView Game::visiblePond() const {
 
 bool Game::inWorldView(int x, int y) const {
   const auto [ux, uy] = toUI(x, y);
-  return ux >= std::max(editorRight(), boardRight()) && ux < sidePanel.left(uiW()) && !sidePanel.overTab(ux, uy) &&
+  return ux >= std::max(editorRight(), boardRight()) && ux < sidePanel.left(uiW()) && !sidePanel.overTab(ux, uy, uiW()) &&
          !board.overTab(ux, uy);
 }
 

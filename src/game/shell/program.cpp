@@ -131,6 +131,7 @@ int runProgram(int argc, char** argv) {
     base::logLine("Auto: predator on auto, and nature rescues the world after 60s of an unanswered alarm");
   }
   setTitleCardClock(game);
+  game.about.setStreaming(sw.stream);
   if (!sw.stream) game.showHowToIfNew();
   if (sw.stream) {
     if (auto st = enableStreaming(game); !st) base::fatal("Can't enable streaming: " + st.error().message);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/log.h"
+#include "base/utf8.h"
 #include "platform/embedded.h"
 #include "platform/text.h"
 
@@ -12,15 +13,6 @@ namespace game {
 namespace {
 
 std::optional<std::vector<DeferredText>> gDeferred;
-
-// Byte length of the UTF-8 character that ends at s[end-1].
-std::size_t lastCharLength(std::string_view s) {
-  std::size_t n = 1;
-  while (n < s.size() && n < 4 && (static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) ++n;
-  // A lone continuation byte run longer than a character: drop one byte at a time.
-  if ((static_cast<unsigned char>(s[s.size() - n]) & 0xC0) == 0x80) return 1;
-  return n;
-}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -45,7 +37,8 @@ void drawText(platform::Canvas& canvas, std::string_view s, int x, int y, double
 
 void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, platform::Color c, double size) {
   if (gDeferred) {
-    gDeferred->push_back(DeferredText{std::string(s), x, y, size, c, platform::Rect{0, 0, canvas.width(), canvas.height()}});
+    gDeferred->push_back(DeferredText{std::string(s), x, y, size, c,
+                                      canvas.clip().value_or(platform::Rect{0, 0, canvas.width(), canvas.height()})});
     return;
   }
   uiFont().draw(canvas, s, static_cast<float>(x), static_cast<float>(y), c, size);
@@ -55,8 +48,33 @@ int textWidth(std::string_view s, double size) { return uiFont().textWidth(s, si
 int lineHeight(double size) { return uiFont().lineHeight(size); }
 
 std::string fitText(std::string_view s, int widthLimit, double size) {
-  std::string_view rest = s;
-  while (!rest.empty() && textWidth(rest, size) > widthLimit) rest.remove_suffix(lastCharLength(rest));
+  return fitTextBy(s, widthLimit, [size](std::string_view t) { return textWidth(t, size); });
+}
+
+std::string fitTextBy(std::string_view s, int widthLimit, const std::function<int(std::string_view)>& width) {
+  if (widthLimit < 0) widthLimit = 0;
+  // Character ends (byte offsets), for at most widthLimit + 1 characters; a byte that starts no
+  // valid character counts as one character, so every cut lands on a boundary of the input.
+  std::vector<std::size_t> ends;
+  const std::size_t most = static_cast<std::size_t>(widthLimit) + 1;
+  for (std::size_t i = 0; i < s.size() && ends.size() < most;) {
+    std::size_t len = 1;
+    base::decodeUtf8(s, i, len);
+    i += std::max<std::size_t>(len, 1);
+    ends.push_back(std::min(i, s.size()));
+  }
+  auto prefix = [&](std::size_t chars) { return s.substr(0, chars == 0 ? 0 : ends[chars - 1]); };
+  std::size_t lo = 0, hi = ends.size();  // prefix(lo) fits (the empty text always does)
+  if (hi > 0 && width(prefix(hi)) <= widthLimit) {
+    lo = hi;
+  } else {
+    while (hi - lo > 1) {  // prefix(hi) does not fit
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (width(prefix(mid)) <= widthLimit) lo = mid;
+      else hi = mid;
+    }
+  }
+  std::string_view rest = prefix(lo);
   while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
   return std::string(rest);
 }

@@ -2,6 +2,7 @@
 // Text in the game's one font: drawing, measuring, fitting and wrapping, the six text sizes,
 // and the postponed texts of the scaled panel layer.
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,13 @@ void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, p
 int textWidth(std::string_view s, double size);
 int lineHeight(double size);
 // s shortened from the end, whole characters at a time, until it fits; trailing spaces dropped.
+// However long s is, it is first cut to widthLimit + 1 characters (no character is narrower
+// than a pixel worth keeping) and the longest fitting prefix is then found by halving, so a
+// fit costs a few measurements of a short text (kMaxFitMeasures at most).
 std::string fitText(std::string_view s, int widthLimit, double size);
+// The same with any measure of a text's width (tests and fuzzing count the calls).
+std::string fitTextBy(std::string_view s, int widthLimit, const std::function<int(std::string_view)>& width);
+inline constexpr int kMaxFitMeasures = 34;
 // s broken at white space into lines that fit; a word wider than the limit stands alone.
 std::vector<std::string> wrapText(std::string_view s, int widthLimit, double size);
 // A label on a filled box; alpha in 0..1 fades both.
@@ -41,7 +48,7 @@ struct DeferredText {
   int x = 0, y = 0;
   double size = 0;
   platform::Color c;
-  platform::Rect clip;
+  platform::Rect clip;  // the canvas's clip, or the whole canvas: where the text may show
 };
 // While active, drawTextColor appends to the list instead of drawing.
 void beginDeferredText();

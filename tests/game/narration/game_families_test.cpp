@@ -53,14 +53,16 @@ TEST_F(GameChatter, CHidesAndSilencesAndCAgainBringsItBack) {
   EXPECT_EQ(g->statusMsg, "Chatter: On");
 }
 
-TEST_F(GameChatter, TheVisiblePondIsTheWholeWindowWhileNoSidePanelIsDrawn) {
-  // Bubbles are kept inside the pond the player sees; with no panel drawn that is the window.
+TEST_F(GameChatter, TheVisiblePondEndsAtTheSidePanel) {
+  // Bubbles are kept inside the pond the player sees: left of the side panel while it is
+  // shown, the whole window once it is hidden.
   for (const bool hidden : {false, true}) {
     g->sidePanel.panelHidden = hidden;
     const PondView v = g->visiblePond();
+    const int right = g->world.pond.worldWidth - (hidden ? 0 : g->toScreen(210));
     EXPECT_EQ(v.left, 0);
-    EXPECT_EQ(v.right, g->world.pond.worldWidth);
-    EXPECT_EQ(g->worldViewCenter(), g->world.pond.worldWidth / 2);
+    EXPECT_EQ(v.right, right);
+    EXPECT_EQ(g->worldViewCenter(), right / 2);
   }
 }
 

@@ -21,7 +21,9 @@ class ShellDrawTest : public GameTest {
     auto made = platform::Graphics::createOffscreen();
     ASSERT_TRUE(made.ok()) << made.error().message;
     gfx = std::move(*made);
-    g->layout(1280, 800);  // no panel drawn: everything centres on the whole pond
+    g->layout(1280, 800);
+    g->sidePanel.panelHidden = true;  // tests that need the panel show it
+    g->sidePanel.reset();
     auto img = gfx->newImage(1280, 800);
     ASSERT_TRUE(img.ok());
     screenImg = *img;
@@ -56,27 +58,43 @@ TEST_F(ShellDrawTest, PauseOverlayDimsThePondAndShowsItsBox) {
   EXPECT_NEAR(box.b, 60 + 0.14 * dim.b, 3);
 }
 
-TEST_F(ShellDrawTest, StatusLineShowsForTwoSeconds) {
+TEST_F(ShellDrawTest, StatusLineShowsForTwoSecondsOverTheVisiblePond) {
   g->world.pond.numRozirozu = 0;
-  g->setStatus("Names: hidden");
-  drawFrame();
-  const int w = game::textWidth("Names: hidden", 14) + 20;
-  // Box of black at alpha 200 over the dark blue: blue drops to about 64 x 55/255.
-  EXPECT_LT(at(640 - w / 2 + 3, 12).b, 20);
-  EXPECT_EQ(at(640 - w / 2 - 3, 12).b, 64);
-  bool white = false;
-  for (int x = 640 - w / 2; x < 640 + w / 2 && !white; ++x)
-    for (int y = 14; y < 14 + game::lineHeight(14); ++y)
-      if (at(x, y).r > 200) white = true;
-  EXPECT_TRUE(white) << "no text drawn";
-  clock.advance(2001ms);
-  drawFrame();
-  EXPECT_EQ(at(640 - w / 2 + 3, 12).b, 64);
+  // The status line centres on the pond left of the side panel (1280 - 210 wide), or on the
+  // whole window once the panel is hidden.
+  for (const auto& [hidden, centre] : {std::pair{false, 535}, std::pair{true, 640}}) {
+    g->sidePanel.panelHidden = hidden;
+    g->sidePanel.reset();
+    g->setStatus("Names: hidden");
+    drawFrame();
+    const int w = game::textWidth("Names: hidden", 14) + 20;
+    // Box of black at alpha 200 over the dark blue: blue drops to about 64 x 55/255.
+    EXPECT_LT(at(centre - w / 2 + 3, 12).b, 20) << centre;
+    EXPECT_EQ(at(centre - w / 2 - 3, 12).b, 64) << centre;
+    bool white = false;
+    for (int x = centre - w / 2; x < centre + w / 2 && !white; ++x)
+      for (int y = 14; y < 14 + game::lineHeight(14); ++y)
+        if (at(x, y).r > 200) white = true;
+    EXPECT_TRUE(white) << "no text drawn " << centre;
+    clock.advance(2001ms);
+    drawFrame();
+    EXPECT_EQ(at(centre - w / 2 + 3, 12).b, 64) << centre;
+  }
 }
 
 TEST_F(ShellDrawTest, PromptShowsOnlyTheBoxOverTheDimmedPond) {
+  // The side panel is not drawn behind the prompt, so the prompt centres on the whole window
+  // even while the panel is shown.
+  g->sidePanel.panelHidden = false;
+  g->sidePanel.reset();
   g->openNewWorldPrompt();
   drawFrame();
+  int left = 640;
+  while (left > 0 && at(left - 1, 400).r > 30) --left;
+  int right = 640;
+  while (right < 1279 && at(right + 1, 400).r > 30) ++right;
+  EXPECT_NEAR(left + right, 2 * 640, 2);
+  EXPECT_LT(at(1200, 400).r, 30);  // no panel at its place
   const int lh = game::lineHeight(14);
   const int h = 5 * lh + 40;
   const int top = (800 - h) / 2;

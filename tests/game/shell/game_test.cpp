@@ -175,22 +175,6 @@ TEST_F(GameTest, LayoutFollowsTheWindowAndMovesThePondWithIt) {
   EXPECT_GE(g->uiScale(), 1);
 }
 
-TEST_F(GameTest, WhileNoPanelIsDrawnThePondViewIsTheWholeWindow) {
-  g->layout(1280, 800);
-  ASSERT_FALSE(g->sidePanel.shown());
-  for (int hPresses = 0; hPresses < 2; ++hPresses) {  // H flips panelHidden; nothing is drawn either way
-    EXPECT_EQ(g->worldViewWidth(), 1280) << hPresses;
-    EXPECT_EQ(g->worldViewCenter(), 640) << hPresses;
-    EXPECT_EQ(g->uiView().centerX, 640) << hPresses;
-    for (const int x : {0, 640, 1069, 1070, 1200, 1279}) EXPECT_TRUE(g->inWorldView(x, 400)) << x;
-    EXPECT_FALSE(g->inWorldView(1280, 400));
-    press(Key::H, true);
-    tick();
-    press(Key::H, false);
-    tick();
-  }
-}
-
 TEST_F(GameTest, TouchModeFollowsTheInput) {
   g->layout(1280, 800);
   EXPECT_FALSE(g->uiView().touch);
@@ -206,17 +190,19 @@ TEST_F(GameTest, TouchModeFollowsTheInput) {
   EXPECT_FALSE(g->uiView().touch);
 }
 
-TEST_F(GameTest, HowToIsMarkedSeenOnlyWhenItShowed) {
-  // The about pages cannot show the how-to page yet: nothing is saved, so the page still
-  // opens on a later start once it exists.
+TEST_F(GameTest, HowToShowsOnceAndIsMarkedSeen) {
   g->showHowToIfNew();
-  EXPECT_FALSE(game::loadSettings().seenHowTo.has_value());
-  // A text size saved meanwhile leaves the flag absent too.
+  EXPECT_TRUE(g->about.isOpen());
+  EXPECT_EQ(g->about.page(), 0);
+  EXPECT_EQ(game::loadSettings().seenHowTo, true);
+  g->about.close();
+  // A text size saved meanwhile keeps the flag; a later start shows the page no more.
   g->changeTextSize(+1);
   g->showHowToIfNew();
+  EXPECT_FALSE(g->about.isOpen());
   const auto s = game::loadSettings();
   EXPECT_EQ(s.textSize, 2);
-  EXPECT_FALSE(s.seenHowTo.has_value());
+  EXPECT_EQ(s.seenHowTo, true);
 }
 
 TEST_F(GameTest, TextSizeStepsStopAtTheEndsAndAreSaved) {

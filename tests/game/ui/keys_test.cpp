@@ -12,7 +12,7 @@ class KeysTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    g->layout(1280, 800);  // the panels as they start: none drawn
+    g->layout(1280, 800);  // the panels as they start: the side panel shown
     g->speedLevel = 0;
   }
   // Holds a key for n ticks, then releases it for one.
@@ -102,16 +102,21 @@ TEST_F(KeysTest, ClickAddsASwimletAndRightClickDropsFood) {
   EXPECT_EQ(g->world.pond.foodSprouts.size(), sprouts + 1);
 }
 
-TEST_F(KeysTest, ClicksReachTheRightEdgeOfThePond) {
-  // No side panel is drawn, so the strip it will cover takes clicks like the rest of the pond.
-  for (const int x : {1075, 1270}) {
-    const int before = game::livingCount(g->world.pond);
-    mouse(x, 400);
-    button(MouseButton::Left, true);
-    tick();
-    button(MouseButton::Left, false);
-    tick();
-    EXPECT_EQ(game::livingCount(g->world.pond), before + 1) << x;
+TEST_F(KeysTest, ClicksReachTheRightEdgeOfThePondOnlyWithThePanelHidden) {
+  // The strip the side panel covers takes clicks like the rest of the pond once H hid it.
+  for (const bool hidden : {false, true}) {
+    g->sidePanel.panelHidden = hidden;
+    tick(15);  // the slide ends
+    for (const int x : {1075, 1270}) {
+      g->frameCounter = 0;  // no simulation step (and no birth) during the click
+      const int before = game::livingCount(g->world.pond);
+      mouse(x, 400);
+      button(MouseButton::Left, true);
+      tick();
+      button(MouseButton::Left, false);
+      tick();
+      EXPECT_EQ(game::livingCount(g->world.pond), before + (hidden ? 1 : 0)) << x << " hidden " << hidden;
+    }
   }
 }
 

@@ -39,3 +39,37 @@ TEST(Text, WrapTextBreaksAtWhiteSpace) {
   EXPECT_EQ(game::wrapText("alpha beta gamma delta", w, 14),
             (std::vector<std::string>{"alpha beta", "gamma delta"}));
 }
+
+TEST(Text, FittingALongTextTakesFewMeasurementsOfShortTexts) {
+  // A name of any length, as a file may hold: the measure sees only short prefixes, a bounded
+  // number of times, and the cut lands on a whole character.
+  struct Case {
+    const char* what;
+    std::string text;
+    int limit;
+  };
+  std::string huge;
+  for (int i = 0; i < 100000; ++i) huge += "\xF0\x9F\x90\x9F";  // a 4-byte character
+  const std::vector<Case> cases = {
+      {"100,000 four-byte characters", huge, 117},
+      {"100,000 letters", std::string(100000, 'w'), 82},
+      {"split bytes", std::string(50000, '\xC3'), 60},
+      {"short", "Moss", 117},
+  };
+  for (const Case& c : cases) {
+    int calls = 0;
+    std::size_t longest = 0;
+    const auto measure = [&](std::string_view t) {
+      ++calls;
+      longest = std::max(longest, t.size());
+      return game::textWidth(t, 12);
+    };
+    const std::string fitted = game::fitTextBy(c.text, c.limit, measure);
+    EXPECT_LE(calls, 9) << c.what;  // 1 + log2(limit + 1)
+    EXPECT_LE(longest, static_cast<std::size_t>(4 * (c.limit + 1))) << c.what;
+    EXPECT_LE(game::textWidth(fitted, 12), c.limit) << c.what;
+    EXPECT_EQ(c.text.compare(0, fitted.size(), fitted), 0) << c.what;
+    EXPECT_EQ(fitted, game::fitText(c.text, c.limit, 12)) << c.what;
+  }
+  EXPECT_EQ(game::fitText(huge, 117, 12).size() % 4, 0u);
+}

@@ -1,0 +1,52 @@
+#include "game/ui/panel_layer.h"
+
+#include <cmath>
+
+#include "base/log.h"
+#include "base/mathutil.h"
+#include "game/ui/text.h"
+
+namespace game {
+
+std::pair<int, int> PanelLayer::size(int screenW, int screenH, double scale) {
+  return {static_cast<int>(std::ceil(screenW / scale)), static_cast<int>(std::ceil(screenH / scale))};
+}
+
+void PanelLayer::draw(platform::Canvas& screen, double scale, const std::function<void(platform::Canvas&)>& panels) {
+  if (!(scale > 0) || scale == 1) {
+    panels(screen);
+    return;
+  }
+  const auto [w, h] = size(screen.width(), screen.height(), scale);
+  if (!image_ || image_->width() != w || image_->height() != h) {
+    if (image_) image_->release();
+    image_.reset();
+    auto img = screen.graphics().newImage(w, h);
+    if (!img) {
+      base::logf("Panels: %s", img.error().message);
+      return;
+    }
+    image_ = *img;
+  }
+  platform::Canvas layer(screen.graphics(), *image_);
+  layer.clear();
+  beginDeferredText();
+  panels(layer);
+  const std::vector<DeferredText> texts = endDeferredText();
+  screen.drawImage(*image_, platform::Affine().scale(scale, scale), {}, platform::Filter::Linear);
+  const platform::Rect whole{0, 0, w, h};
+  for (const DeferredText& t : texts) {
+    const int x = base::roundHalfAway(t.x * scale), y = base::roundHalfAway(t.y * scale);
+    if (t.clip == whole) {
+      drawTextColor(screen, t.s, x, y, t.c, t.size * scale);
+      continue;
+    }
+    const int x0 = static_cast<int>(std::floor(t.clip.x * scale)), y0 = static_cast<int>(std::floor(t.clip.y * scale));
+    const int x1 = static_cast<int>(std::ceil((t.clip.x + t.clip.w) * scale));
+    const int y1 = static_cast<int>(std::ceil((t.clip.y + t.clip.h) * scale));
+    platform::Canvas clipped = screen.clipped(platform::Rect{x0, y0, x1 - x0, y1 - y0});
+    drawTextColor(clipped, t.s, x, y, t.c, t.size * scale);
+  }
+}
+
+}  // namespace game

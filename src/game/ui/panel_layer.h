@@ -1,0 +1,25 @@
+#pragma once
+// The layer the side panels are drawn in. At UI scale 1 the panels draw straight on the screen;
+// at any other scale they draw in interface units on an image the window's size divided by the
+// scale, which is then enlarged onto the screen with linear filtering, while their texts are
+// postponed and drawn afterwards straight on the screen at the scaled size, so that they stay
+// sharp. A text drawn under a clip (a scrolled list) keeps that clip, scaled.
+#include <functional>
+#include <optional>
+
+#include "platform/graphics.h"
+
+namespace game {
+
+class PanelLayer {
+ public:
+  void draw(platform::Canvas& screen, double scale, const std::function<void(platform::Canvas&)>& panels);
+  // The layer's size in interface units for a screen at a scale: the window divided by the
+  // scale, rounded up.
+  static std::pair<int, int> size(int screenW, int screenH, double scale);
+
+ private:
+  std::optional<platform::Image> image_;
+};
+
+}  // namespace game

@@ -1,0 +1,20 @@
+#pragma once
+// Internal to the side panel: the images its drawing keeps (the minimap's slowly refreshed
+// background and its pixels).
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "game/ui/side_panel.h"
+#include "platform/graphics.h"
+
+namespace game {
+
+struct SidePanel::Art {
+  std::optional<platform::Image> minimapLayer;  // 180 x 120: algae dots and islands
+  std::vector<std::uint8_t> minimapPixels;
+  int minimapAge = 0;     // draws since the layer was rebuilt
+  int minimapBuilds = 0;  // for tests and benches
+};
+
+}  // namespace game

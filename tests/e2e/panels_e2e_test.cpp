@@ -1,0 +1,162 @@
+// The side panel and the help pages in the real window: where clicks reach the pond, where the
+// pause box centres, the hidden tab, and the how-to page at the first start.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "harness.h"
+
+using namespace e2e;
+
+namespace {
+
+class PanelsEndToEnd : public ::testing::Test {
+ protected:
+  Xvfb x;
+  TempHome home;
+  void SetUp() override { ASSERT_TRUE(x.ok()) << "Xvfb did not start"; }
+};
+
+// The middle of the pause box on the row just inside its top edge: its fill is (40, 40, 60)
+// at alpha 220 over the dimmed pond, unlike the pond and the panel.
+int pauseBoxCentre(const fs::path& shot) {
+  for (int y = 358; y < 374; ++y) {
+    const std::vector<Rgb> row = pixelRow(shot, y, 1280);
+    // The outermost fill pixels left of where the panel starts (creatures under the box may
+    // tint parts of it, so the box is not one unbroken run).
+    int left = -1, right = -1;
+    for (int x = 0; x < 1060; ++x) {
+      const Rgb& c = row[static_cast<std::size_t>(x)];
+      if (!(c.r >= 32 && c.r <= 48 && c.g >= 32 && c.g <= 48 && c.b >= 52 && c.b <= 70)) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left >= 0 && right - left > 100) return (left + right + 1) / 2;
+  }
+  return -1;
+}
+
+bool near(int a, int b) { return std::abs(a - b) <= 2; }
+
+TEST_F(PanelsEndToEnd, ClicksPauseBoxAndTheHiddenTabFollowThePanel) {
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  const std::string added = "Pointer: swimlet added at ";
+
+  // Panel shown: a click 25 px from the right edge lands on the panel. A click on the pond made
+  // after it is reported; the panel's never is (input is handled in order).
+  game.click(win, 1255, 400);
+  game.click(win, 500, 400);
+  ASSERT_TRUE(game.waitForLog(added + "500,400", 20s)) << game.log();
+  EXPECT_EQ(game.logCount(added + "1255,400"), 0);
+
+  // The pause box centres on the pond left of the panel: 1070 / 2. The pointer rests on the
+  // panel, so that no tooltip shows.
+  game.xdotool("mousemove --window " + win + " 1175 600");
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+  int centre = -1;
+  EXPECT_TRUE(waitUntil([&] { return (centre = pauseBoxCentre(game.windowShot(win, "panels-shown"))), near(centre, 535); }, 10s))
+      << centre;
+  // Hidden: the box centres on the whole window...
+  game.keys(win, {"h"});
+  EXPECT_TRUE(waitUntil([&] { return (centre = pauseBoxCentre(game.windowShot(win, "panels-hidden"))), near(centre, 640); }, 10s))
+      << centre;
+  // ...and the hidden tab at the top right brings the panel back.
+  game.click(win, 1250, 20);
+  game.xdotool("mousemove --window " + win + " 1175 600");
+  EXPECT_TRUE(waitUntil([&] { return (centre = pauseBoxCentre(game.windowShot(win, "panels-back"))), near(centre, 535); }, 10s))
+      << centre;
+  game.keys(win, {"h"});
+  ASSERT_TRUE(waitUntil([&] { return near(pauseBoxCentre(game.windowShot(win, "panels-hidden-again")), 640); }, 10s));
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: false"));
+
+  // Hidden: the same spot is pond.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        game.click(win, 1255, 400);
+        return game.waitForLog(added + "1255,400", 2s);
+      },
+      20s))
+      << game.log();
+}
+
+TEST_F(PanelsEndToEnd, HowToAtFirstStartHelpButtonTabAndClosingClick) {
+  GameProcess game(home.path(), x.display(), {"-debug"}, {}, /*firstStart=*/true);
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("About: page 0 open", 20s)) << game.log();
+  EXPECT_TRUE(waitUntil(
+      [&] { return readFile(game.dataDir() / "settings.json").find("\"seen_how_to\": true") != std::string::npos; },
+      10s))
+      << readFile(game.dataDir() / "settings.json");
+  ASSERT_TRUE(game.keyUntilLog(win, "Escape", "About: closed"));
+  // The help button: 10 to 200 units into the panel, 116 to 96 above the bottom.
+  game.click(win, 1175, 800 - 106);
+  ASSERT_TRUE(game.waitForLog("About: page 0 open", 10s, 2)) << game.log();
+  ASSERT_TRUE(game.keyUntilLog(win, "Tab", "About: page 1 open"));
+  ASSERT_TRUE(game.keyUntilLog(win, "Tab", "About: page 2 open"));
+  // A click on the help button closes the box and does not open it again.
+  const int opened = game.logCount("About: page 0 open");
+  game.click(win, 1175, 800 - 106);
+  ASSERT_TRUE(game.waitForLog("About: closed", 10s, 2)) << game.log();
+  // The next key reaches the game again, and no page was opened in between.
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+  EXPECT_EQ(game.logCount("About: page 0 open"), opened);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
+  // Two favourites placed before the start: "Alpha" and "Beta".
+  std::string file = readFile(fs::path(ROZIROZU_SOURCE_DIR) / "tests/fuzz/favorites/corpus/two.json");
+  file.replace(file.find("\"Moss\""), 6, "\"Alpha\"");
+  file.replace(file.find("\"Favorite 2\""), 12, "\"Beta\"");
+  const fs::path data = home.path() / ".config" / "Rozirozu";
+  fs::create_directories(data);
+  std::ofstream(data / "favorites.json") << file;
+
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Loaded 2 favorite rozirozu", 20s)) << game.log();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // Sections at 1280x800: the favourites' header at y 640. Opened, fitting collapses
+  // "simulation" and "graph": the header moves to y 515 and the rows start at y 540, each 40
+  // high; a row's name is 60 to 145 units in from x 1080.
+  game.click(win, 1150, 648);
+  ASSERT_TRUE(game.waitForLog("Side panel: favorites opened", 10s)) << game.log();
+  game.click(win, 1180, 560);
+  ASSERT_TRUE(game.waitForLog("Favorites: editing the name of row 0", 10s)) << game.log();
+  game.keys(win, {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  game.xdotool("type --delay 100 \xC3\xA9k\xC3\xB6");  // ékö
+  game.keys(win, {"BackSpace"});                      // a two-byte letter goes whole
+  game.xdotool("type --delay 100 \xC3\xBC");          // ü
+  game.keys(win, {"Return"});
+  ASSERT_TRUE(game.waitForLog("Favorites: renamed to \xC3\xA9k\xC3\xBC", 10s)) << game.log();
+  // Sorted: "Beta" is row 0 now. Select it (its thumbnail), then its X twice.
+  game.click(win, 1110, 545);
+  game.click(win, 1246, 549);
+  ASSERT_TRUE(game.waitForLog("Favorites: delete row 0?", 10s)) << game.log();
+  game.click(win, 1246, 549);
+  ASSERT_TRUE(game.waitForLog("Favorites: deleted row 0", 10s)) << game.log();
+  // Collapsing writes the list.
+  game.click(win, 1150, 520);
+  ASSERT_TRUE(game.waitForLog("Side panel: favorites collapsed", 10s)) << game.log();
+  std::string saved;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        saved = readFile(data / "favorites.json");
+        return saved.find("\"name\": \"\xC3\xA9k\xC3\xBC\"") != std::string::npos &&
+               saved.find("\"Beta\"") == std::string::npos;
+      },
+      10s))
+      << saved;
+  EXPECT_EQ(saved.find("Alpha"), std::string::npos);
+  EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos);  // no replacement character
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "game/files/data_dir.h"
 #include "game/narration/names.h"
 #include "game/records/favorites.h"
@@ -288,7 +289,10 @@ std::string Leaderboard::lineageName(const Swimlet& s) const {
   return fmt::format("Lineage {}", s.lineage);
 }
 
-void Leaderboard::recordRun(const std::string& runKey, const std::string& runID, const std::string& date) {
+void Leaderboard::recordRun(const std::string& fullRunKey, const std::string& runID, const std::string& date) {
+  // Keys must read back: room is kept for "-" and a lineage of ten digits (a run key from a
+  // save is far shorter; one longer is cut on a character boundary).
+  const std::string runKey(base::cutAtCharBoundary(fullRunKey, kMaxRecordKeyBytes - 11));
   // Families. The records are merged and ranked first with a pointer to the swimlet each would
   // copy; only the ten kept are copied (a long run has seen thousands of families).
   struct Candidate {
@@ -356,7 +360,7 @@ void Leaderboard::recordRun(const std::string& runKey, const std::string& runID,
   for (const PredatorPtr& p : predators_) {
     const int score = predatorScore(*p);
     if (score <= 0) continue;
-    PredatorRecord rec{fmt::format("{}-p{}", runID, p->boardID), p->displayName(), p->kills, p->predatorsAte,
+    PredatorRecord rec{fmt::format("{}-p{}", base::cutAtCharBoundary(runID, kMaxRecordKeyBytes - 12), p->boardID), p->displayName(), p->kills, p->predatorsAte,
                        score, date, ((p->colorIndex % kPredatorColors) + kPredatorColors) % kPredatorColors};
     const auto same = std::find_if(record_.predators.begin(), record_.predators.end(),
                                    [&](const PredatorRecord& r) { return r.key == rec.key; });

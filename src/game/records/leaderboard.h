@@ -133,7 +133,7 @@ class Leaderboard {
   // Recomputes this run's records from the living swimlets.
   void refresh(const Pond& pond);
   // Merges this run into the all-time board. Copies of swimlets are made only for the records
-  // that are kept.
+  // that are kept. Keys stay within the file's limit: a run key over 189 bytes is cut.
   void recordRun(const std::string& runKey, const std::string& runID, const std::string& date);
 
   // --- this run's records ---

@@ -318,3 +318,22 @@ TEST(GameTime, UnderAMinuteInSecondsElseMinutesAndSeconds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Leaderboard, AnOverlongRunKeyStillWritesABoardThatReadsBack) {
+  Leaderboard b;
+  b.startRun({});
+  Pond pond;
+  place(pond, {member(7)});
+  b.refresh(pond);
+  const std::string longKey = std::string(300, 'k') + "\xc3\xa9";
+  b.recordRun(longKey, std::string(300, 'u'), "d");
+  ASSERT_EQ(b.record().families.size(), 1u);
+  EXPECT_LE(b.record().families[0].key.size(), kMaxRecordKeyBytes);
+  EXPECT_EQ(b.record().families[0].key.substr(b.record().families[0].key.size() - 2), "-7");
+  auto back = readLeaderboard(base::toIndentedJson(toJson(b.record())));
+  EXPECT_TRUE(back.ok()) << back.error().message;
+}
+
+}  // namespace

@@ -95,13 +95,14 @@ TEST_F(UnattendedEndToEnd, ConsoleRunsCommandsKeepAliveWhilePausedAndItsHistory)
   game.keys(win, {"Up", "Up", "Return"});
   ASSERT_TRUE(game.waitForLog("Keepalive on: target ", 20s, 2)) << game.log();
   // P and Up typed into the console neither resume nor raise the capacity.
-  game.keys(win, {"Down", "Down", "p", "Up", "BackSpace"});
+  game.keys(win, {"p", "Up", "Escape", "slash"});
   typeLine("keepalive off");
   ASSERT_TRUE(game.waitForLog("Keepalive stopped", 20s, 2)) << game.log();
   const int health = game.healthLines();
   ASSERT_TRUE(waitUntil([&] { return game.healthLines() > health; }, 20s));
   const std::string log = game.log();
-  EXPECT_EQ(log.find("Paused: false"), std::string::npos) << log;
+  // The pause's own line ("Paused: false" at the end of a line), not the debug frame lines.
+  EXPECT_EQ(log.find("Paused: false\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Carrying capacity increased"), std::string::npos) << log;
   EXPECT_EQ(log.rfind("Islands=1 "), log.rfind("Islands=")) << "the paused !mud D5 dropped an island";
   game.windowShot(win, "console-open");

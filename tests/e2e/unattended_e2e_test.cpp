@@ -109,3 +109,29 @@ TEST_F(UnattendedEndToEnd, ConsoleRunsCommandsKeepAliveWhilePausedAndItsHistory)
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(30s), 0);
 }
+
+// Touches from the feed file go the whole way from the event queue: a tap adds a swimlet, a
+// still finger drops mud, two fingers plant algae at their midpoint, a bad line is skipped.
+TEST_F(UnattendedEndToEnd, TouchFeedDrivesTheTouchControls) {
+  const fs::path feed = home.path() / "touches.txt";
+  std::ofstream(feed).close();
+  GameProcess game(home.path(), x.display(), {"-debug"}, {{"ROZIROZU_TOUCH_FEED", feed.string()}});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Touch feed: reading " + feed.string(), 30s)) << game.log();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 30s));
+  const auto send = [&](const std::string& lines) { std::ofstream(feed, std::ios::app) << lines; };
+  send("down 1 640 300\nup 1\n");  // a quick tap: the lift reaches the game a tick after the touch
+  EXPECT_TRUE(game.waitForLog("Touch: swimlet added at 640,300", 20s)) << game.log();
+  send("down 2 400 450\n");
+  EXPECT_TRUE(game.waitForLog("Touch: island dropped at 400,450", 20s)) << game.log();
+  send("up 2\n");
+  ASSERT_TRUE(game.waitForLog("Islands=1 ", 20s)) << game.log();
+  send("down 3 300 200\ndown 4 400 200\n");
+  EXPECT_TRUE(game.waitForLog("Touch: food planted at 350,200", 20s)) << game.log();
+  send("up 3\nup 4\nwave 5 1 2\n");
+  EXPECT_TRUE(game.waitForLog("Touch feed: skipped line \"wave 5 1 2\"", 20s)) << game.log();
+  game.windowShot(win, "touch-bar");
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(30s), 0);
+}

@@ -95,16 +95,43 @@ TEST_F(UnattendedEndToEnd, ConsoleRunsCommandsKeepAliveWhilePausedAndItsHistory)
   game.keys(win, {"Up", "Up", "Return"});
   ASSERT_TRUE(game.waitForLog("Keepalive on: target ", 20s, 2)) << game.log();
   // P and Up typed into the console neither resume nor raise the capacity.
-  game.keys(win, {"Down", "Down", "p", "Up", "BackSpace"});
+  game.keys(win, {"p", "Up", "Escape", "slash"});
   typeLine("keepalive off");
   ASSERT_TRUE(game.waitForLog("Keepalive stopped", 20s, 2)) << game.log();
   const int health = game.healthLines();
   ASSERT_TRUE(waitUntil([&] { return game.healthLines() > health; }, 20s));
   const std::string log = game.log();
-  EXPECT_EQ(log.find("Paused: false"), std::string::npos) << log;
+  // The pause's own line ("Paused: false" at the end of a line), not the debug frame lines.
+  EXPECT_EQ(log.find("Paused: false\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Carrying capacity increased"), std::string::npos) << log;
   EXPECT_EQ(log.rfind("Islands=1 "), log.rfind("Islands=")) << "the paused !mud D5 dropped an island";
   game.windowShot(win, "console-open");
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(30s), 0);
+}
+
+// Touches from the feed file go the whole way from the event queue: a tap adds a swimlet, a
+// still finger drops mud, two fingers plant algae at their midpoint, a bad line is skipped.
+TEST_F(UnattendedEndToEnd, TouchFeedDrivesTheTouchControls) {
+  const fs::path feed = home.path() / "touches.txt";
+  std::ofstream(feed).close();
+  GameProcess game(home.path(), x.display(), {"-debug"}, {{"ROZIROZU_TOUCH_FEED", feed.string()}});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Touch feed: reading " + feed.string(), 30s)) << game.log();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 30s));
+  const auto send = [&](const std::string& lines) { std::ofstream(feed, std::ios::app) << lines; };
+  send("down 1 640 300\nup 1\n");  // a quick tap: the lift reaches the game a tick after the touch
+  EXPECT_TRUE(game.waitForLog("Touch: swimlet added at 640,300", 20s)) << game.log();
+  send("down 2 400 450\n");
+  EXPECT_TRUE(game.waitForLog("Touch: island dropped at 400,450", 20s)) << game.log();
+  send("up 2\n");
+  ASSERT_TRUE(game.waitForLog("Islands=1 ", 20s)) << game.log();
+  send("down 3 300 200\ndown 4 400 200\n");
+  EXPECT_TRUE(game.waitForLog("Touch: food planted at 350,200", 20s)) << game.log();
+  send("up 3\nup 4\nwave 5 1 2\n");
+  EXPECT_TRUE(game.waitForLog("Touch feed: skipped line \"wave 5 1 2\"", 20s)) << game.log();
+  game.windowShot(win, "touch-bar");
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(30s), 0);
 }

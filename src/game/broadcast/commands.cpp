@@ -30,7 +30,7 @@ std::string upper(std::string s) {
 bool isConsole(const std::string& who) { return who == kConsoleWho; }
 
 void highlight(CommandTarget& t, const std::string& text) {
-  if (t.hooks.addHighlight) t.hooks.addHighlight(3, text);
+  if (t.hooks.addHighlight) t.hooks.addHighlight(kHighlightCommands, text);
 }
 
 // A point for "food", "swimlet" and "mud": the named cell's, or a random spot of the visible

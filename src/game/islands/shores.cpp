@@ -10,6 +10,7 @@
 
 #include "base/angles.h"
 #include "base/mathutil.h"
+#include "game/world/highlight_kind.h"
 #include "game/algae/algae.h"
 #include "game/islands/islands.h"
 
@@ -324,7 +325,7 @@ bool chatMud(IslandField& field, Pond& pond, std::span<const PredatorPtr> predat
     spot = *p;
   }
   if (!field.dropIsland(pond, predators, spot.first, spot.second, g)) {
-    if (hooks.addHighlight) hooks.addHighlight(3, fmt::sprintf("%s: too many islands (%d)", viewer, kMaxLandmasses));
+    if (hooks.addHighlight) hooks.addHighlight(kHighlightCommands, fmt::sprintf("%s: too many islands (%d)", viewer, kMaxLandmasses));
     return true;
   }
   std::string text = viewer + " dropped a mud island";
@@ -333,7 +334,7 @@ bool chatMud(IslandField& field, Pond& pond, std::span<const PredatorPtr> predat
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     text += " at " + upper;
   }
-  if (hooks.addHighlight) hooks.addHighlight(3, text);
+  if (hooks.addHighlight) hooks.addHighlight(kHighlightCommands, text);
   if (hooks.chatterNear) {
     if (viewer == "@you") hooks.chatterNear("island_drop", {}, spot.first, spot.second, 220);
     else hooks.chatterNear("viewer_mud", {{"viewer", viewer}}, spot.first, spot.second, 220);

@@ -9,19 +9,13 @@
 
 #include "base/clock.h"
 #include "game/creatures/cell.h"
+#include "game/world/highlight_kind.h"
 
 namespace platform {
 class Canvas;
 }
 
 namespace game {
-
-enum HighlightKind : int {
-  kHighlightPredators = 0,  // frenzies, a predator eating another
-  kHighlightWorld = 1,      // a new run, population peaks, alarms, recovery, rescues, keep-alive
-  kHighlightFamilies = 2,   // families and generations
-  kHighlightCommands = 3,   // viewers' and the local player's commands
-};
 
 inline constexpr std::size_t kMaxHighlights = 4;
 inline constexpr base::Duration kHighlightLife = std::chrono::seconds(6);

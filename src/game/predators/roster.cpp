@@ -1,3 +1,4 @@
+#include "game/world/highlight_kind.h"
 #include "game/predators/roster.h"
 
 #include <algorithm>
@@ -464,7 +465,7 @@ void PredatorRoster::status(const std::string& text) const {
 }
 
 void PredatorRoster::highlight(const std::string& text) const {
-  if (events.addHighlight) events.addHighlight(0, text);
+  if (events.addHighlight) events.addHighlight(kHighlightPredators, text);
 }
 
 }  // namespace game

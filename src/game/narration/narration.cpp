@@ -88,7 +88,6 @@ void Narration::listen(Pond& pond, PredatorRoster& predators, IslandField& islan
 void Narration::addHighlight(int kind, const std::string& text, base::TimePoint now) {
   highlights_.add(kind, text, now);
   chatter_.highlightAdded();
-  if (hooks.offerChatPost) hooks.offerChatPost(ChatterPost{"highlight", "", text});
   base::debugf("Highlight: %s", text);
 }
 

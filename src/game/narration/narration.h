@@ -38,9 +38,8 @@ struct NarrationHooks {
   std::function<PondView()> visiblePond;
   // True while the live chat is read: only then are "chat" lines spoken.
   std::function<bool()> chatReading;
-  // Seam for chat posting: a spoken big line (or one by a viewer-named swimlet), and every
-  // highlight as it is added (trigger "highlight", no speaker, the highlight's text as the
-  // line): the poster chooses what it sends. Must not wait.
+  // Chat posting: a spoken big line (or one by a viewer-named swimlet). Highlights stay on
+  // screen. Must not wait.
   std::function<void(const ChatterPost&)> offerChatPost;
   // A milestone raised a highlight (the game adds it with its clock's time).
   std::function<void(int kind, const std::string& text)> addHighlight;

@@ -87,9 +87,7 @@ TEST(Highlights, FourNewestForSixSeconds) {
   ASSERT_EQ(list.size(), 4u);  // the fifth pushed out the oldest at once
   EXPECT_EQ(list.front().text, "h1");
   EXPECT_EQ(list.back().text, "h4");
-  ASSERT_EQ(posts.size(), 5u);
-  EXPECT_EQ(posts.back().trigger, "highlight");
-  EXPECT_EQ(posts.back().line, "h4");
+  EXPECT_TRUE(posts.empty());  // highlights are not posted to the chat
   st.narration.highlights().expire(kStart + 7s - 1ms);  // h1 added at 1 s: 6 s old at 7 s
   EXPECT_EQ(st.narration.highlights().list().front().text, "h1");
   st.narration.highlights().expire(kStart + 7s);

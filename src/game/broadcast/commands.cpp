@@ -249,17 +249,4 @@ void CommandCooldowns::start(const std::string& key, base::TimePoint now) {
   until_[key] = now + kCommandCooldown;
 }
 
-std::variant<int, std::string> keepAliveMinutes(std::string_view arg) {
-  const std::string usage = "Use !keepalive 30 (minutes) or !keepalive off";
-  arg = base::trimSpaceView(arg);
-  if (arg.empty()) return 10;
-  long long minutes = 0;
-  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), minutes);
-  if (end != arg.data() + arg.size()) return usage;                                   // junk after the digits
-  if (ec == std::errc::result_out_of_range) return arg.front() == '-' ? usage : fmt::sprintf("At most %d minutes (a day)", kMaxKeepAliveMinutes);
-  if (ec != std::errc() || minutes <= 0) return usage;
-  if (minutes > kMaxKeepAliveMinutes) return fmt::sprintf("At most %d minutes (a day)", kMaxKeepAliveMinutes);
-  return static_cast<int>(minutes);
-}
-
 }  // namespace game

@@ -13,13 +13,12 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "game/broadcast/command_words.h"
 #include "game/narration/narration.h"
 #include "game/sim/world.h"
 
 namespace game {
 
-// The name a viewer's command is announced under.
-inline constexpr std::string_view kConsoleWho = "@you";
 // Longest names: a viewer's display name, a swimlet's name, a family's name.
 inline constexpr std::size_t kMaxViewerNameChars = 24;
 inline constexpr std::size_t kMaxSwimletNameChars = 16;
@@ -77,10 +76,5 @@ class CommandCooldowns {
   std::map<std::string, base::TimePoint> until_;
 };
 
-// The number of minutes of "!keepalive N" (a console-only command): 10 when empty; otherwise a
-// decimal integer from 1 to 1440, else the reply to show ("At most 1440 minutes (a day)" above
-// the range, the usage text for anything else).
-inline constexpr int kMaxKeepAliveMinutes = 1440;
-std::variant<int, std::string> keepAliveMinutes(std::string_view arg);
 
 }  // namespace game

@@ -191,24 +191,10 @@ std::string Alarms::runKeepAlive(const Pond& pond, std::string_view argument, do
   }
   if (arg.empty() && keepAlive_.on()) return keepAliveStatus();
 
-  const std::string usage = "Use !keepalive 30 (minutes) or !keepalive off";
-  int minutes = 10;
-  if (!arg.empty()) {
-    const char* first = arg.data();
-    const char* last = arg.data() + arg.size();
-    const auto [end, ec] = std::from_chars(first, last, minutes);
-    if (end != last) return usage;
-    if (ec == std::errc::result_out_of_range) {
-      // All digits but too long for an int: far above a day, or far below zero.
-      if (arg.front() == '-') return usage;
-      return fmt::sprintf("At most %d minutes (a day)", kKeepAliveMaxMinutes);
-    }
-    if (ec != std::errc()) return usage;
-    if (minutes <= 0) return usage;
-    if (minutes > kKeepAliveMaxMinutes) return fmt::sprintf("At most %d minutes (a day)", kKeepAliveMaxMinutes);
-  }
+  const std::variant<int, std::string> minutes = keepAliveMinutes(arg);
+  if (const std::string* reply = std::get_if<std::string>(&minutes)) return *reply;
   keepAlive_.target = keepAliveTarget(average, pond.carryingCapacity);
-  keepAlive_.left = minutes * 3600;
+  keepAlive_.left = std::get<int>(minutes) * 3600;
   keepAlive_.lastNote = -3600;
   if (hooks.addHighlight)
     hooks.addHighlight(kHighlightWorld,
@@ -257,6 +243,20 @@ void Alarms::reset() {
   foodAlarmAge_ = 0;
   alarmsRaised_ = 0;
   autoRescues_ = 0;
+}
+
+std::variant<int, std::string> keepAliveMinutes(std::string_view arg) {
+  const std::string usage = "Use !keepalive 30 (minutes) or !keepalive off";
+  arg = base::trimSpaceView(arg);
+  if (arg.empty()) return 10;
+  long long minutes = 0;
+  const auto [end, ec] = std::from_chars(arg.data(), arg.data() + arg.size(), minutes);
+  if (end != arg.data() + arg.size()) return usage;  // junk after the digits
+  const std::string tooMany = fmt::sprintf("At most %d minutes (a day)", kKeepAliveMaxMinutes);
+  if (ec == std::errc::result_out_of_range) return arg.front() == '-' ? usage : tooMany;
+  if (ec != std::errc() || minutes <= 0) return usage;
+  if (minutes > kKeepAliveMaxMinutes) return tooMany;
+  return static_cast<int>(minutes);
 }
 
 }  // namespace game

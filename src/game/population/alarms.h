@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "base/clock.h"
@@ -156,6 +157,10 @@ class Alarms {
 
 // The keep-alive's target: the run's mean rounded, at least 20, at most the capacity.
 int keepAliveTarget(double average, int carryingCapacity);
+// The number of minutes of "!keepalive N": 10 when empty; otherwise a decimal integer from 1 to
+// 1440, else the reply to show ("At most 1440 minutes (a day)" above the range, the usage text
+// for anything else).
+std::variant<int, std::string> keepAliveMinutes(std::string_view arg);
 
 // The alarm lines' texts (without the chat's suffix).
 inline constexpr std::string_view kEndangeredText = "Rozirozu are endangered! Add swimlets";

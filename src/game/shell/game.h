@@ -170,15 +170,9 @@ class Game final : public platform::App {
   bool runCommand(const std::string& who, const std::string& word, const std::string& arg);
   // A whole typed line ("!food C4") run under `who`; false when it is no command or did not run.
   bool runCommand(const std::string& who, std::string_view text);
-  // A line typed in the local console: the console-only commands first (consoleCommand), then
-  // the viewer commands under "@you". The live chat never reaches consoleCommand.
-  bool runConsoleCommand(std::string_view text);
   // One chat message: cooldown per viewer and command, then runCommand; whether it ran.
   bool runChatCommand(const std::string& channelID, const std::string& displayName, const std::string& text,
                       TimePoint now);
-  // Seam for the commands only the local console may run ("!keepalive"): gives whether it took
-  // the word; an empty hook takes none.
-  std::function<bool(const std::string& word, const std::string& arg)> consoleCommand;
   // Going off air without waiting for the encoder.
   void stopStreaming();
   // The height kept free at the bottom of the screen for the stream texts (0 when none show).

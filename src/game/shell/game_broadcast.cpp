@@ -85,13 +85,6 @@ bool Game::runCommand(const std::string& who, std::string_view text) {
   return cmd && runCommand(who, cmd->word, cmd->arg);
 }
 
-bool Game::runConsoleCommand(std::string_view text) {
-  auto cmd = splitCommand(text);
-  if (!cmd) return false;
-  if (consoleCommand && consoleCommand(cmd->word, cmd->arg)) return true;
-  return runCommand(std::string(kConsoleWho), cmd->word, cmd->arg);
-}
-
 bool Game::runChatCommand(const std::string& channelID, const std::string& displayName, const std::string& text,
                           TimePoint now) {
   auto cmd = splitCommand(text);

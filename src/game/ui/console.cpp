@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/text.h"
+#include "game/broadcast/command_words.h"
 #include "game/ui/text.h"
 
 namespace game {
@@ -44,12 +45,6 @@ bool hasPrintable(std::string_view s) {
 }
 
 }  // namespace
-
-bool isViewerCommand(std::string_view word) {
-  static constexpr std::array<std::string_view, 7> kWords = {"food", "swimlet", "predator", "name",
-                                                             "family", "swarm",   "mud"};
-  return std::find(kWords.begin(), kWords.end(), word) != kWords.end();
-}
 
 void Console::open() {
   open_ = true;
@@ -110,7 +105,7 @@ std::string Console::runLocalCommand(std::string_view line) {
   if (command == "keepalive") return hooks.keepAlive ? hooks.keepAlive(argument) : std::string();
   if (!isViewerCommand(command)) return "Unknown command: !" + command;
   if (hooks.paused && hooks.paused()) return "Paused: command not run";
-  if (hooks.runCommand && hooks.runCommand("@you", command, argument)) return {};
+  if (hooks.runCommand && hooks.runCommand(std::string(kConsoleWho), command, argument)) return {};
   if (command == "food" || command == "swimlet" || command == "mud") return "No grid cell " + upper(argument) + " (A1 to H6)";
   if (command == "name" || command == "family") {
     if (hasPrintable(argument)) return "No unnamed swimlet to name";

@@ -84,8 +84,4 @@ class Console final : public Screen {
   ConsolePlace place_;
 };
 
-// Whether a word is one of the viewers' commands (food, swimlet, predator, name, family, swarm,
-// mud).
-bool isViewerCommand(std::string_view word);
-
 }  // namespace game

@@ -147,17 +147,6 @@ TEST(CommandText, SplitAndDisplayNames) {
   for (const auto& [raw, want] : names) EXPECT_EQ(game::viewerDisplayName(raw), want) << raw;
 }
 
-TEST(CommandText, KeepAliveMinutesAreReadWhole) {
-  const std::string usage = "Use !keepalive 30 (minutes) or !keepalive off";
-  const std::string tooMany = "At most 1440 minutes (a day)";
-  const std::pair<std::string, std::variant<int, std::string>> cases[] = {
-      {"", 10},       {"30", 30},         {" 1440 ", 1440}, {"1441", tooMany},
-      {"99999999999999999999", tooMany},  {"10abc", usage}, {"abc", usage},
-      {"0", usage},   {"-5", usage},      {"+5", usage},    {"1.5", usage},
-  };
-  for (const auto& [arg, want] : cases) EXPECT_EQ(game::keepAliveMinutes(arg), want) << arg;
-}
-
 TEST_F(GameTest, ChatCommandsCoolDownPerViewerAndCommand) {
   const auto t0 = clock.now();
   struct Step {
@@ -176,13 +165,9 @@ TEST_F(GameTest, ChatCommandsCoolDownPerViewerAndCommand) {
       {"after ten seconds", "UC1", "!food", 10s, true},
       {"the console's own command never runs from the chat", "UC4", "!keepalive 10", 11s, false},
   };
-  bool consoleHookCalled = false;
-  g->consoleCommand = [&](const std::string&, const std::string&) { return consoleHookCalled = true; };
   for (const auto& s : steps)
     EXPECT_EQ(g->runChatCommand(s.channel, "Mia", s.text, t0 + s.at), s.ran) << s.what;
-  EXPECT_FALSE(consoleHookCalled);
-  EXPECT_TRUE(g->runConsoleCommand("!keepalive 10"));
-  EXPECT_TRUE(consoleHookCalled);
+  EXPECT_FALSE(g->alarms.keepAlive().on());
 }
 
 TEST_F(GameTest, ChatLinesAreLoggedOnOneLineAndDroppedWhilePaused) {

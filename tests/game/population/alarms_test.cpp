@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/log.h"
@@ -325,4 +326,15 @@ TEST(KeepAlive, TopsUpEveryFiveSecondsAndNarratesAtMostOnceAMinute) {
   for (int t = 1501; t <= 2400; ++t) f.alarms.stepKeepAlive(f.pond, t);
   EXPECT_EQ(f.living(), 20);
   EXPECT_EQ(f.pond.foodSprouts.size(), 3u);
+}
+
+TEST(KeepAlive, KeepAliveMinutesAreReadWhole) {
+  const std::string usage = "Use !keepalive 30 (minutes) or !keepalive off";
+  const std::string tooMany = "At most 1440 minutes (a day)";
+  const std::pair<std::string, std::variant<int, std::string>> cases[] = {
+      {"", 10},       {"30", 30},         {" 1440 ", 1440}, {"1441", tooMany},
+      {"99999999999999999999", tooMany},  {"10abc", usage}, {"abc", usage},
+      {"0", usage},   {"-5", usage},      {"+5", usage},    {"1.5", usage},
+  };
+  for (const auto& [arg, want] : cases) EXPECT_EQ(game::keepAliveMinutes(arg), want) << arg;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/game_fixture.h"
+#include "game/broadcast/command_words.h"
 #include "game/creatures/swimlet.h"
 #include "game/ui/console.h"
 

@@ -18,6 +18,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
+#include "game/narration/highlights.h"
 #include "game/world/pond.h"
 
 namespace platform {
@@ -38,7 +39,6 @@ inline constexpr double kFoodRecoveredShare = 0.03;
 inline constexpr int kFoodLowChecks = 20;         // consecutive low checks that raise the alarm
 inline constexpr int kKeepAliveMaxMinutes = 1440;
 inline constexpr int kKeepAliveEvery = 300;       // update ticks between keep-alive top-ups
-inline constexpr int kHighlightWorld = 1;         // highlight kind of everything here
 // Spots tried for each food patch of a rescue before that patch is given up (land, or a spot
 // where nothing grows).
 inline constexpr int kFoodSpotTries = 8;

@@ -51,6 +51,10 @@ bool LeaderboardPanel::update(const Input& in, TimePoint /*now*/) {
     click(mouseX_, mouseY_);
   }
   lastDown_ = in.down[0];
+  if (shown_ != reported_) {
+    reported_ = shown_;
+    base::debugf("Leaderboard panel: %s", shown_ ? "open" : "closed");
+  }
   return took || wasOpen != shown_;
 }
 
@@ -101,6 +105,7 @@ void LeaderboardPanel::click(int ux, int uy) {
     if (all != allTime_) {
       allTime_ = all;
       scroll_ = 0;
+      base::debugf("Leaderboard panel: %s page", all ? "all-time" : "this run");
     }
   }
 }

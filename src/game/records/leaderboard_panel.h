@@ -86,6 +86,7 @@ class LeaderboardPanel final : public Screen {
   std::string fitBefore(const std::string& text, int x, int margin) const;
 
   bool shown_ = false;
+  bool reported_ = false;  // the state last written to the log
   double slide_ = 0;
   bool allTime_ = false;
   int scroll_ = 0;

@@ -179,3 +179,87 @@ TEST_F(BoardPanelTest, PlusKeepsTheRecordHolderOnceAndThenGoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The panel alone on a short canvas (120 units high), so that a page of three records scrolls.
+class BoardPanelAlone : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::unique_ptr<platform::Graphics> gfx;
+  platform::Image img;
+  Leaderboard records;
+  FavoritesStore favorites;
+  LeaderboardPanel panel;
+  Input in;
+
+  void SetUp() override {
+    auto made = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(made.ok());
+    gfx = std::move(*made);
+    img = *gfx->newImage(640, 120);
+    favorites.setFile(dir / "favorites.json");
+    records.setRecord(board(0, 0));
+    panel.hooks.context = [this] { return BoardContext{&records, &favorites, 1.0, 120, false}; };
+    panel.toggle();
+    for (int i = 0; i < 20; ++i) step();
+    ASSERT_DOUBLE_EQ(panel.slide(), 1.0);
+  }
+  void TearDown() override { img.release(); }
+  void step() {
+    panel.update(in, TimePoint{});
+    in.wasDown = in.down;
+    in.wheelY = 0;
+    platform::Canvas c(*gfx, img);
+    panel.draw(c, UiView{}, TimePoint{});
+  }
+  void pointer(int x, int y, bool down) {
+    in.x = x, in.y = y;
+    in.down[0] = down;
+    step();
+  }
+};
+
+TEST_F(BoardPanelAlone, PlusTakesClicksAndTapsOnlyBelowTheListTop) {
+  pointer(230, 33, true);  // "All-time"
+  pointer(230, 33, false);
+  ASSERT_TRUE(panel.allTime());
+  // The oldest record's "+" is centred at (293, 118) unscrolled.
+  struct Row {
+    const char* what;
+    double wheel;  // before the press, over the list
+    bool touch;
+    int moveY;     // how far the press moves before it ends
+    bool added;
+  };
+  const std::vector<Row> rows = {
+      {"click scrolled 73 up: above the list top", -2.8, false, 0, false},
+      {"tap scrolled 73 up: above the list top", -2.8, true, 0, false},
+      {"touch that moves 12: a drag", 0, true, 12, false},
+      {"touch that moves 11: a tap", 0, true, 11, true},
+      {"click once it is kept: gone", 0, false, 0, false},
+  };
+  int kept = 0;
+  for (const Row& r : rows) {
+    in.x = 100, in.y = 100;
+    in.wheelY = 100;  // back to the top
+    step();
+    ASSERT_EQ(panel.scroll(), 0) << r.what;
+    in.wheelY = r.wheel;
+    step();
+    const int y = 118 - panel.scroll();
+    in.touch = r.touch;
+    pointer(293, y, true);
+    if (r.moveY) {
+      pointer(293, y + r.moveY / 2, true);
+      pointer(293, y + r.moveY, true);
+    }
+    pointer(293, y + r.moveY, false);
+    in.touch = false;
+    if (r.added) ++kept;
+    EXPECT_EQ(favorites.count(), kept) << r.what;
+    EXPECT_TRUE(panel.allTime()) << r.what;
+  }
+}
+
+}  // namespace

@@ -191,10 +191,11 @@ std::string Alarms::runKeepAlive(const Pond& pond, std::string_view argument, do
   }
   if (arg.empty() && keepAlive_.on()) return keepAliveStatus();
 
-  const std::variant<int, std::string> minutes = keepAliveMinutes(arg);
-  if (const std::string* reply = std::get_if<std::string>(&minutes)) return *reply;
+  const std::variant<int, std::string> read = keepAliveMinutes(arg);
+  if (const std::string* reply = std::get_if<std::string>(&read)) return *reply;
+  const int minutes = std::get<int>(read);
   keepAlive_.target = keepAliveTarget(average, pond.carryingCapacity);
-  keepAlive_.left = std::get<int>(minutes) * 3600;
+  keepAlive_.left = minutes * 3600;
   keepAlive_.lastNote = -3600;
   if (hooks.addHighlight)
     hooks.addHighlight(kHighlightWorld,

@@ -134,6 +134,9 @@ void Game::wireSubsystems() {
   sidePanel.hooks.toggleDesigner = [this] { designer.toggle(); };
   sidePanel.hooks.editFavorite = [this](int index) { editFavoriteInDesigner(index); };
   sidePanel.hooks.spawnFavorite = [this](int index) { favorites.spawnInstance(world.pond, index); };
+  board.hooks.context = [this] {
+    return BoardContext{&leaderboard, &favorites, uiScale(), uiH(), designer.isOpen()};
+  };
 }
 
 void Game::addPredatorByKey() {

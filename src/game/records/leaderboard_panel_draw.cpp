@@ -128,9 +128,8 @@ void LeaderboardPanel::draw(platform::Canvas& layer, const UiView& /*view*/, Tim
   }
   listTop_ = kBoardListTop;
   if (!ctx.records) return;
-  platform::Canvas list = layer.clipped(platform::Rect{static_cast<float>(r - kBoardPanelWidth),
-                                                       static_cast<float>(listTop_), kBoardPanelWidth,
-                                                       static_cast<float>(std::max(0, panelH - listTop_))});
+  platform::Canvas list = layer.clipped(platform::Rect{r - kBoardPanelWidth, listTop_, kBoardPanelWidth,
+                                                       std::max(0, panelH - listTop_)});
   usedThumbs_.clear();
   const int x = r - 300, y0 = listTop_ - scroll_;
   const int end = allTime_ ? drawAllTime(list, ctx, x, y0) : drawThisRun(list, ctx, x, y0);

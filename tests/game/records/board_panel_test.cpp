@@ -119,7 +119,9 @@ TEST_F(BoardPanelTest, TheTabKeyAndTheTabOpenAndCloseItButNotWhileTheDesignerIsO
     drawFrame();
     EXPECT_EQ(g->board.isOpen(), s.shown) << s.what;
     EXPECT_DOUBLE_EQ(g->board.slide(), s.slide) << s.what;
-    if (g->designer.isOpen()) EXPECT_FALSE(g->board.overTab(10, 15)) << s.what;
+    if (g->designer.isOpen()) {
+      EXPECT_FALSE(g->board.overTab(10, 15)) << s.what;
+    }
   }
 }
 

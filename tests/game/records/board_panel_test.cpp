@@ -38,44 +38,17 @@ AllTimeBoard board(int families, int predators) {
   return b;
 }
 
-class BoardPanelTest : public GameTest {
+class BoardPanelTest : public DrawnGameTest {
  protected:
-  std::unique_ptr<platform::Graphics> gfx;
-  platform::Image screenImg;
-
   void SetUp() override {
-    GameTest::SetUp();
-    auto made = platform::Graphics::createOffscreen();
-    ASSERT_TRUE(made.ok());
-    gfx = std::move(*made);
+    DrawnGameTest::SetUp();
     g->textSize = 1;  // UI scale 1: pixels are interface units
     g->speedLevel = 0;
     size(1280, 800);
   }
-  void size(int w, int h) {
-    g->layout(w, h);
-    screenImg = *gfx->newImage(w, h);
-  }
-  void drawFrame() {
-    platform::Canvas screen(*gfx, screenImg);
-    platform::FakeHost h(gfx.get());
-    g->draw(h, screen);
-  }
-  void tap(Key k) {
-    press(k, true);
-    tick();
-    press(k, false);
-    tick();
-    drawFrame();
-  }
   void click(int x, int y) {
     g->frameCounter = 0;
-    mouse(x, y);
-    button(MouseButton::Left, true);
-    tick();
-    button(MouseButton::Left, false);
-    tick();
-    drawFrame();
+    DrawnGameTest::click(x, y);
   }
   void wheel(double amount) {
     mouse(100, 300);

@@ -50,3 +50,42 @@ class GameTest : public ::testing::Test {
   }
   std::vector<std::function<void(platform::InputState&)>> pending;
 };
+
+// The same game drawn offscreen: a screen image of the layout's size, keys tapped and clicks
+// made each followed by a drawn frame (panels lay out their buttons when they draw).
+class DrawnGameTest : public GameTest {
+ protected:
+  std::unique_ptr<platform::Graphics> gfx;
+  platform::Image screenImg;
+
+  void SetUp() override {
+    GameTest::SetUp();
+    auto made = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(made.ok());
+    gfx = std::move(*made);
+  }
+  void size(int w, int h) {
+    g->layout(w, h);
+    screenImg = *gfx->newImage(w, h);
+  }
+  void drawFrame() {
+    platform::Canvas screen(*gfx, screenImg);
+    platform::FakeHost h(gfx.get());
+    g->draw(h, screen);
+  }
+  void tap(Key k) {
+    press(k, true);
+    tick();
+    press(k, false);
+    tick();
+    drawFrame();
+  }
+  void click(int x, int y) {
+    mouse(x, y);
+    button(platform::MouseButton::Left, true);
+    tick();
+    button(platform::MouseButton::Left, false);
+    tick();
+    drawFrame();
+  }
+};

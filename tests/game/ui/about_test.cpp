@@ -10,38 +10,12 @@ using platform::MouseButton;
 
 namespace {
 
-class AboutTest : public GameTest {
+class AboutTest : public DrawnGameTest {
  protected:
-  std::unique_ptr<platform::Graphics> gfx;
-  platform::Image screenImg;
   void SetUp() override {
-    GameTest::SetUp();
-    g->layout(1280, 480);  // short: the licence needs scrolling
+    DrawnGameTest::SetUp();
+    size(1280, 480);  // short: the licence needs scrolling
     g->speedLevel = 0;
-    auto made = platform::Graphics::createOffscreen();
-    ASSERT_TRUE(made.ok());
-    gfx = std::move(*made);
-    screenImg = *gfx->newImage(1280, 480);
-  }
-  void drawFrame() {
-    platform::Canvas screen(*gfx, screenImg);
-    platform::FakeHost h(gfx.get());
-    g->draw(h, screen);
-  }
-  void tap(Key k) {
-    press(k, true);
-    tick();
-    press(k, false);
-    tick();
-    drawFrame();
-  }
-  void click(int x, int y) {
-    mouse(x, y);
-    button(MouseButton::Left, true);
-    tick();
-    button(MouseButton::Left, false);
-    tick();
-    drawFrame();
   }
 };
 

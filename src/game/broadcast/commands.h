@@ -13,7 +13,7 @@
 
 #include "base/clock.h"
 #include "base/random.h"
-#include "game/broadcast/command_words.h"
+#include "game/ui/command_words.h"
 #include "game/narration/narration.h"
 #include "game/sim/world.h"
 

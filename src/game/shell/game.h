@@ -30,7 +30,7 @@
 #include "game/ui/new_world_prompt.h"
 #include "game/ui/panel_layer.h"
 #include "game/ui/shortcuts.h"
-#include "game/ui/side_panel.h"
+#include "game/panels/side_panel.h"
 #include "game/ui/touch.h"
 #include "platform/graphics.h"
 #include "platform/window.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "base/text.h"
-#include "game/broadcast/command_words.h"
+#include "game/ui/command_words.h"
 #include "game/ui/text.h"
 
 namespace game {

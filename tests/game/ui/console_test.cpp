@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/game_fixture.h"
-#include "game/broadcast/command_words.h"
+#include "game/ui/command_words.h"
 #include "game/creatures/swimlet.h"
 #include "game/ui/console.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/side_panel.h"
+#include "game/panels/side_panel.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +12,7 @@
 #include "game/predators/roster.h"
 #include "game/records/favorites.h"
 #include "game/ui/hover_pick.h"
-#include "game/ui/side_panel_art.h"
+#include "game/panels/side_panel_art.h"
 #include "game/world/pond.h"
 
 namespace game {

@@ -10,8 +10,8 @@
 #include "game/predators/roster.h"
 #include "game/records/favorites.h"
 #include "game/ui/panel_widgets.h"
-#include "game/ui/side_panel.h"
-#include "game/ui/side_panel_art.h"
+#include "game/panels/side_panel.h"
+#include "game/panels/side_panel_art.h"
 #include "game/ui/text.h"
 #include "game/world/pond.h"
 

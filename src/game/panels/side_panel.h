@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "game/creatures/swimlet.h"
-#include "game/ui/favorites_list.h"
+#include "game/panels/favorites_list.h"
 #include "game/ui/screen.h"
 
 namespace game {

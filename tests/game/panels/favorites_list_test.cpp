@@ -4,8 +4,8 @@
 
 #include "base/random.h"
 #include "fakes/temp_dir.h"
+#include "game/panels/favorites_list.h"
 #include "game/records/favorites.h"
-#include "game/ui/favorites_list.h"
 #include "platform/input.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/ui/favorites_list.h"
+#include "game/panels/favorites_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "game/records/favorites.h"
-#include "game/ui/favorites_list_art.h"
+#include "game/panels/favorites_list_art.h"
 
 namespace game {
 

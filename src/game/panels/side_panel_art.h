@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "game/ui/side_panel.h"
+#include "game/panels/side_panel.h"
 #include "platform/graphics.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "game/records/favorite_thumb.h"
-#include "game/ui/favorites_list.h"
+#include "game/panels/favorites_list.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/records/favorites.h"
-#include "game/ui/favorites_list_art.h"
+#include "game/panels/favorites_list_art.h"
 #include "game/ui/panel_widgets.h"
 #include "game/ui/text.h"
 #include "platform/graphics.h"

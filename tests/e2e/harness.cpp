@@ -293,12 +293,13 @@ std::optional<int> GameProcess::nextHealthCount(int after, std::chrono::millisec
   return std::atoi(l.c_str() + at + 17);
 }
 
-double meanBrightness(const fs::path& png, int width) {
-  const std::string crop = width > 0 ? " -crop " + std::to_string(width) + "x100000+0+0 +repage" : "";
-  const std::string out = capture("timeout 20 convert " + png.string() + crop +
-                                  " -colorspace Gray -format '%[fx:mean]' info: 2>/dev/null");
-  if (out.empty()) return -1;
-  return std::atof(out.c_str());
+double waterBrightness(const fs::path& png, int width) {
+  const std::string out = capture("timeout 20 convert " + png.string() + " -crop " + std::to_string(width) +
+                                  "x100000+0+0 +repage -depth 8 -format %c histogram:info:- 2>/dev/null | sort -rn | head -1");
+  int r = 0, g = 0, b = 0;
+  const auto open = out.find('(');
+  if (open == std::string::npos || std::sscanf(out.c_str() + open, "(%d,%d,%d", &r, &g, &b) != 3) return -1;
+  return (r + g + b) / 765.0;
 }
 
 Rgb pixelAt(const fs::path& png, int x, int y) {

@@ -27,9 +27,9 @@ struct Rgb {
 Rgb pixelAt(const fs::path& png, int x, int y);
 // One row of a picture, `width` pixels from the left.
 std::vector<Rgb> pixelRow(const fs::path& png, int y, int width);
-// The mean brightness of a PNG file, 0 to 1 (through ImageMagick); -1 when it cannot be read.
-// Of the whole picture, or of its left `width` pixels.
-double meanBrightness(const fs::path& png, int width = 0);
+// The brightness (0 to 1) of the colour most pixels of the picture's left `width` columns have:
+// the open water, whatever creatures, texts and boxes stand on it; -1 when it cannot be read.
+double waterBrightness(const fs::path& png, int width);
 // Polls a condition every 100 ms until it holds or the time is up.
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 // How often text occurs in a string.

@@ -37,15 +37,15 @@ TEST_F(InputEndToEnd, KeysChangeSpeedCapacityTextAndPause) {
       << readFile(game.dataDir() / "settings.json");
   EXPECT_EQ(game.log().find("Carrying capacity increased to 160"), std::string::npos);
 
-  // P pauses with the overlay, which dims the whole pond (measured left of the side panel,
-  // which is drawn over it); P again takes it away.
-  const double running = meanBrightness(game.windowShot(win, "input-running"), 900);
+  // P pauses with the overlay, which dims the whole pond (its open water, left of the side panel,
+  // which is drawn over it; the pause box and texts would move a mean); P again takes it away.
+  const double running = waterBrightness(game.windowShot(win, "input-running"), 900);
   ASSERT_GT(running, 0);
   ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
-  EXPECT_TRUE(waitUntil([&] { return meanBrightness(game.windowShot(win, "input-paused"), 900) < running * 0.8; }, 10s))
+  EXPECT_TRUE(waitUntil([&] { return waterBrightness(game.windowShot(win, "input-paused"), 900) < running * 0.8; }, 10s))
       << "the pond is not dimmed";
   ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: false"));
-  EXPECT_TRUE(waitUntil([&] { return meanBrightness(game.windowShot(win, "input-resumed"), 900) > running * 0.9; }, 10s))
+  EXPECT_TRUE(waitUntil([&] { return waterBrightness(game.windowShot(win, "input-resumed"), 900) > running * 0.9; }, 10s))
       << "the overlay stayed";
 
   // F11 and Escape toggle fullscreen.

@@ -65,6 +65,11 @@ base::Status ResilientStreamer::WriteFrame(std::span<const std::uint8_t> frame) 
   return {};
 }
 
+bool ResilientStreamer::HasUnsentFrame() {
+  std::lock_guard lock(mu_);
+  return hasNew_;
+}
+
 double ResilientStreamer::SendRate() const {
   return std::bit_cast<double>(rateBits_.load(std::memory_order_relaxed));
 }

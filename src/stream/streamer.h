@@ -38,6 +38,9 @@ class ResilientStreamer {
   void Start();
   // Hands over one frame of cfg.frameSize() bytes; never waits for the encoder.
   base::Status WriteFrame(std::span<const std::uint8_t> frame);
+  // True while a handed-over frame waits for the sender's next tick. A caller that hands over
+  // frames only when this is false never has one replaced, whatever the phase of its own clock.
+  bool HasUnsentFrame();
   // Frames replaced before the sender took them.
   std::uint64_t Skipped() const { return skipped_.load(std::memory_order_relaxed); }
   // Frames sent per second over the last 10-second window; 0 until the first window ends.

@@ -135,8 +135,10 @@ TEST(ResilientStreamer, SendsTheNewestFrameOnEveryTickAndCountsSkips) {
   ASSERT_TRUE(st.WriteFrame(frameOf(cfg, 1)).ok());
   ASSERT_TRUE(st.WriteFrame(frameOf(cfg, 2)).ok());  // replaces 1 before the sender took it
   EXPECT_EQ(st.Skipped(), 1u);
+  EXPECT_TRUE(st.HasUnsentFrame());
   clock.tick();
   ASSERT_TRUE(seen.waitFrames(2));
+  EXPECT_FALSE(st.HasUnsentFrame());
   clock.tick();  // nothing new: 2 again
   ASSERT_TRUE(seen.waitFrames(3));
   ASSERT_TRUE(st.WriteFrame(frameOf(cfg, 3)).ok());

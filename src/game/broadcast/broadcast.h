@@ -86,6 +86,8 @@ class Broadcast {
   // The red "LIVE" badge (only while live), left edge at x.
   void drawLiveBadge(platform::Canvas& screen, int x, double textSize) const;
 
+  // Frames handed to the streamer in this broadcast (0 off air).
+  std::uint64_t captureCount() const;
   // " Sent=%.1ffps Skipped=%d" while live, else empty.
   std::string healthText() const;
   // The stream texts, loaded on first use and kept for the run.

@@ -26,7 +26,9 @@ class CaptureTarget {
 };
 
 void Broadcast::capture(platform::Canvas& screen, base::TimePoint now) {
-  if (!live_ || !live_->pacer.due(now)) return;
+  // A frame still waiting for the sender's tick would only be replaced (counted as skipped):
+  // waiting for the tick keeps the captures in phase with the sender's clock.
+  if (!live_ || live_->streamer->HasUnsentFrame() || !live_->pacer.due(now)) return;
   const stream::Config& cfg = *cfg_;
   platform::Graphics& g = screen.graphics();
   if (!live_->capture || live_->capture->owner_ != &g || !live_->capture->frame_.valid()) {
@@ -53,6 +55,8 @@ void Broadcast::capture(platform::Canvas& screen, base::TimePoint now) {
   if (auto st = live_->streamer->WriteFrame(t.pixels_); !st && !stream::isStreamerClosed(st.error()))
     base::logf("Streaming: %s", st.error().message);
 }
+
+std::uint64_t Broadcast::captureCount() const { return live_ ? live_->captures : 0; }
 
 void Broadcast::drawLiveBadge(platform::Canvas& screen, int x, double textSize) const {
   if (!live_) return;

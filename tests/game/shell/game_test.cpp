@@ -35,6 +35,51 @@ TEST_F(GameTest, SpeedLevelsSetStepsPerSecond) {
   }
 }
 
+// The speed level only decides how many simulation steps a tick runs: each step burns
+// 0.002 x maxSize of every cell once, whatever the level. A creature without mouths never eats,
+// so its cells shrink by exactly that per step; it sits in a corner without legs.
+TEST_F(GameTest, EveryStepBurnsOneStepOfSizeAtEverySpeed) {
+  struct Row {
+    int level, ticks, steps;
+  };
+  const Row rows[] = {{0, 60, 6}, {4, 60, 30}, {5, 20, 20}, {10, 20, 120}};
+  for (const Row& r : rows) {
+    game::Pond& pond = g->world.pond;
+    game::clearSlots(pond);
+    auto s = game::newSwimlet();
+    s->x = 30;
+    s->y = 30;
+    s->canBreed = false;
+    const std::pair<double, double> cells[] = {{12, 12.5}, {11.5, 12.5}, {9.5, 10}};  // size, maxSize
+    for (int k = 0; k < 3; ++k) {
+      game::Cell c;
+      c.cellType = k < 2 ? game::kEye : game::kPlain;
+      c.size = cells[k].first;
+      c.maxSize = cells[k].second;
+      c.eyeRange = 20;
+      s->putCell(149 + k, c);
+    }
+    s->positionCells();
+    pond.rozirozu[0] = s;
+    pond.numRozirozu = 1;
+    // Predators start in the far corner: none comes within a bite in 120 steps.
+    for (const auto& p : g->world.predators.predators()) {
+      p->x = pond.worldWidth - 30;
+      p->y = pond.worldHeight - 30;
+    }
+    g->speedLevel = r.level;
+    g->frameCounter = 0;
+    const auto steps0 = g->simSteps;
+    tick(r.ticks);
+    EXPECT_EQ(g->simSteps - steps0, r.steps) << "level " << r.level;
+    ASSERT_TRUE(s->isAlive) << "level " << r.level;
+    EXPECT_EQ(s->age, r.steps) << "level " << r.level;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(s->cells()[k].size, cells[k].first - r.steps * 0.002 * cells[k].second, 1e-9)
+          << "level " << r.level << ", cell " << k;
+  }
+}
+
 TEST_F(GameTest, PausedTicksRunNoStepsAndPauseTimeIsNotPlayTime) {
   g->speedLevel = 5;
   tick(10);

@@ -121,19 +121,45 @@ bool AlgaeLayer::ensureImages(platform::Graphics& g, int w, int h) {
     eraser_ = *eraser;
     eraser_.setBlend(platform::Blend::None);  // drawing it writes transparent pixels
     img_ = platform::Image();
+    water_ = platform::Image();
     owner_ = &g;
   }
-  if (!img_.valid() || img_.width() != w || img_.height() != h) {
+  if (!img_.valid() || img_.width() != w || img_.height() != h || !water_.valid()) {
     if (img_.valid()) img_.release();
+    if (water_.valid()) water_.release();
+    img_ = water_ = platform::Image();
     auto img = g.newImage(w, h);
-    if (!img) {
-      base::logf("Algae layer: %s\n", img.error().message);
+    auto water = img ? g.newImage(w, h) : img;
+    if (!img || !water) {
+      base::logf("Algae layer: %s\n", (!img ? img.error() : water.error()).message);
+      if (img) img->release();
       return false;
     }
     img_ = *img;
+    water_ = *water;
+    water_.setBlend(platform::Blend::None);  // opaque: copied onto the screen as it is
     valid_ = false;
   }
   return true;
+}
+
+void AlgaeLayer::composeWater(platform::Graphics& g, std::span<const platform::Rect> rects) {
+  platform::Canvas wc(g, water_);
+  if (rects.empty()) {
+    wc.clear(kWaterColor);
+    wc.drawImage(img_, platform::Affine{});
+    return;
+  }
+  // The same pixel operations as a clear and a blended copy of the whole algae image, done
+  // only where it changed: the water image stays what the screen would have got.
+  wc.setShapeBlend(platform::Blend::None);
+  for (const platform::Rect& q : rects)
+    wc.fillRect(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.w), static_cast<float>(q.h),
+                kWaterColor);
+  // Through clips, not sub-images: the whole image is drawn 1:1 from texture coordinates 0 and
+  // 1, which every renderer samples exactly, while a part's fractional coordinates may land a
+  // pixel off on a texture whose sides are not powers of two.
+  for (const platform::Rect& q : rects) wc.clipped(q).drawImage(img_, platform::Affine{});
 }
 
 void AlgaeLayer::appendSprite(int col, int row, const platform::Rect& clip, int ox, int oy) {
@@ -158,7 +184,10 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
   const int w = map.width(), h = map.height();
   lastRepainted_ = 0;
   lastDrawCalls_ = 0;
-  if (w <= 0 || h <= 0) return;
+  if (w <= 0 || h <= 0) {
+    screen.clear(kWaterColor);
+    return;
+  }
   const int cols = (w + kAlgaeGrid - 1) / kAlgaeGrid, rows = (h + kAlgaeGrid - 1) / kAlgaeGrid;
   if (grid_.cols != cols || grid_.rows != rows) {
     grid_.cols = cols;
@@ -168,8 +197,12 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
     valid_ = false;
   }
   platform::Graphics& g = screen.graphics();
-  if (!ensureImages(g, w, h)) return;
+  if (!ensureImages(g, w, h)) {
+    screen.clear(kWaterColor);
+    return;
+  }
   platform::Canvas layer(g, img_);
+  std::vector<platform::Rect> rects;  // what changed in an incremental repaint
   verts_.clear();
   idx_.clear();
 
@@ -185,6 +218,7 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
     lastDrawCalls_ = idx_.empty() ? 1 : 2;
     lastRepainted_ = cols * rows;
     valid_ = true;
+    composeWater(g, {});
   } else {
     const std::vector<int> changes = algaeChanges(grid_, map, kAlgaeRepaintLimit);
     lastRepainted_ = static_cast<int>(changes.size());
@@ -206,7 +240,6 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
         bool kept;
       };
       std::vector<Open> open, next;
-      std::vector<platform::Rect> rects;
       auto close = [&](const Open& o, int tyEnd) {
         const int x0 = std::max(0, 8 * o.t0 - 11), x1 = std::min(w, 8 * o.t1 - 3);
         const int y0 = std::max(0, 8 * o.ty0 - 11), y1 = std::min(h, 8 * tyEnd - 3);
@@ -266,9 +299,11 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
         part.drawTriangles(sprites_, verts_, idx_);
         ++lastDrawCalls_;
       }
+      if (!rects.empty()) composeWater(g, rects);
     }
   }
-  screen.drawImage(img_, platform::Affine{});
+  if (screen.width() > water_.width() || screen.height() > water_.height()) screen.clear(kWaterColor);
+  screen.drawImage(water_, platform::Affine{});
 }
 
 // --- the food grid ---

@@ -1,9 +1,11 @@
 #pragma once
 // The algae layer: the field drawn as small algae sprites on a grid of 8-pixel cells, kept in
-// an off-screen image that is repainted a little each frame; and the labelled food grid (A1
-// to H6) that viewers' commands refer to.
+// an off-screen image that is repainted a little each frame, and kept again over the water
+// colour as the opaque background of every frame; and the labelled food grid (A1 to H6) that
+// viewers' commands refer to.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,8 @@ constexpr int kAlgaeRepaintLimit = 120;  // grid cells repainted per frame at mo
 // The texture the sprites are stamped from: the 480 x 24 sprites on power-of-two sides.
 constexpr int kAlgaeSheetWidth = 512;
 constexpr int kAlgaeSheetHeight = 32;
+// The open water under the algae: every frame of the pond starts with it.
+constexpr platform::Color kWaterColor{0, 0, 64, 255};
 
 // The 20 algae sprites side by side in one 480 x 24 image (straight RGBA), the same in every
 // launch.
@@ -43,14 +47,19 @@ class AlgaeLayer {
   // Forces a full repaint on the next frame (a new run, a loaded world).
   void invalidate() { valid_ = false; }
   // Brings the layer up to date with the field (a full repaint when needed, otherwise at
-  // most 120 changed grid cells) and draws it at the origin.
+  // most 120 changed grid cells) and draws the water with the algae on it over the whole
+  // screen, opaque: it stands for clearing the screen to kWaterColor and drawing the layer
+  // at the origin, in one unblended copy.
   void draw(platform::Canvas& screen, const AlgaeMap& map);
 
   const AlgaeGridState& grid() const { return grid_; }
   bool valid() const { return valid_; }
+  // The algae alone, on transparent pixels.
   const platform::Image& image() const { return img_; }
+  // The algae over the water colour, as the screen gets it.
+  const platform::Image& background() const { return water_; }
   // Grid cells repainted in the last frame (all cells on a full repaint), and the draw calls
-  // that updated the layer in it (one to clear, one per merged dirty rectangle).
+  // that updated the algae image in it (one to clear, one per merged dirty rectangle).
   int lastRepainted() const { return lastRepainted_; }
   int lastDrawCalls() const { return lastDrawCalls_; }
 
@@ -61,7 +70,11 @@ class AlgaeLayer {
 
   AlgaeGridState grid_;
   bool valid_ = false;
-  platform::Image img_, sprites_, eraser_;
+  // Brings the water image up to date over the given rectangles of the algae image (all of it
+  // when rects is empty): the water colour, then those pixels of the algae blended over it.
+  void composeWater(platform::Graphics& g, std::span<const platform::Rect> rects);
+
+  platform::Image img_, water_, sprites_, eraser_;
   const void* owner_ = nullptr;  // identity of the renderer the images belong to
   std::vector<platform::Vertex> verts_;
   std::vector<int> idx_;

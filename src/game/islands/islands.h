@@ -27,6 +27,8 @@
 
 namespace platform {
 class Canvas;
+class Image;
+struct Rect;
 }
 
 namespace game {
@@ -214,6 +216,10 @@ class IslandField {
   void releaseImages();
   // How often the cached layer has been redrawn (for tests and the health of the cache).
   int layerRedraws() const;
+  // The cached layer of settled land (invalid when there is none) and the disjoint rectangles
+  // of it that hold all its land: the screen gets the layer through these alone.
+  platform::Image layerImage() const;
+  std::vector<platform::Rect> layerBoxes() const;
 
   IslandEvents events;
 

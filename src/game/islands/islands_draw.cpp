@@ -173,6 +173,9 @@ class IslandArt {
 
   platform::Image layer;
   std::vector<Stamp> stamps;
+  // Disjoint rectangles of the layer holding all its land; everything else in it is
+  // transparent, so the layer is drawn through these alone.
+  std::vector<platform::Rect> inked;
   platform::Image plant;
   bool plantTried = false;
   int redraws = 0;
@@ -185,6 +188,7 @@ class IslandArt {
     if (layer.valid()) layer.release();
     layer = {};
     stamps.clear();
+    inked.clear();
   }
 
   const platform::Image* plantImage(platform::Graphics& g) {
@@ -247,6 +251,54 @@ bool fullySettled(const std::vector<const Island*>& mass) {
   return std::all_of(mass.begin(), mass.end(), [](const Island* is) { return is->settled() && is->standing(); });
 }
 
+// The box of a landmass's drawn land: outlines reach at most reach() × scale from their
+// centres; the rim's half width and the soft edges add less than the margin.
+platform::Rect landBox(const std::vector<const Island*>& mass) {
+  constexpr double kMargin = 4;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  for (const Island* is : mass) {
+    if (!is->visible()) continue;
+    const double r = is->reach() * std::max(1.0, is->scale()) + kMargin;
+    if (!any) x0 = x1 = is->X, y0 = y1 = is->Y;
+    x0 = std::min(x0, is->X - r), y0 = std::min(y0, is->Y - r);
+    x1 = std::max(x1, is->X + r), y1 = std::max(y1, is->Y + r);
+    any = true;
+  }
+  if (!any || !std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return {};
+  // Within ±2^30 the conversions are defined; the caller clips to the layer anyway.
+  constexpr double kFar = 1 << 30;
+  const int l = static_cast<int>(std::floor(std::clamp(x0, -kFar, kFar)));
+  const int t = static_cast<int>(std::floor(std::clamp(y0, -kFar, kFar)));
+  const int r = static_cast<int>(std::ceil(std::clamp(x1, -kFar, kFar)));
+  const int b = static_cast<int>(std::ceil(std::clamp(y1, -kFar, kFar)));
+  return {l, t, r - l, b - t};
+}
+
+// Clips the boxes to a w x h image and merges any two that overlap into their union until
+// none do, so that drawing through each once blends every pixel at most once.
+std::vector<platform::Rect> disjointBoxes(std::vector<platform::Rect> boxes, int w, int h) {
+  std::vector<platform::Rect> out;
+  for (platform::Rect r : boxes) {
+    const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+    const int x1 = std::min(w, r.x + r.w), y1 = std::min(h, r.y + r.h);
+    if (x0 < x1 && y0 < y1) out.push_back({x0, y0, x1 - x0, y1 - y0});
+  }
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < out.size() && !merged; ++i)
+      for (std::size_t j = i + 1; j < out.size() && !merged; ++j) {
+        const platform::Rect a = out[i], b = out[j];
+        if (a.x >= b.x + b.w || b.x >= a.x + a.w || a.y >= b.y + b.h || b.y >= a.y + a.h) continue;
+        const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+        out[i] = {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(j));
+        merged = true;
+      }
+  }
+  return out;
+}
+
 }  // namespace
 
 IslandField::IslandField() = default;
@@ -290,12 +342,21 @@ void IslandField::draw(platform::Canvas& screen, const Pond& pond) {
         // Transparent rim colour: soft outer edges blend toward the rim, not toward black.
         lc.clear({static_cast<std::uint8_t>(kRim.r), static_cast<std::uint8_t>(kRim.g),
                   static_cast<std::uint8_t>(kRim.b), 0});
+        std::vector<platform::Rect> boxes;
         for (const auto& mass : masses)
-          if (fullySettled(mass)) drawLand(lc, mass);
+          if (fullySettled(mass)) {
+            drawLand(lc, mass);
+            boxes.push_back(landBox(mass));
+          }
+        art.inked = disjointBoxes(std::move(boxes), W, H);
         art.stamps = std::move(stamps);
         ++art.redraws;
       }
-      screen.drawImage(art.layer, platform::Affine{});
+      // Through the boxes of land only: the rest of the layer is transparent, and a blended
+      // copy of the whole screen costs about as much as all the creatures. Clipped copies of
+      // the whole layer, not copies of its parts, whose fractional texture coordinates may
+      // land a pixel off.
+      for (const platform::Rect& r : art.inked) screen.clipped(r).drawImage(art.layer, platform::Affine{});
     } else {
       for (const auto& mass : masses)
         if (fullySettled(mass)) drawLand(screen, mass);
@@ -356,5 +417,9 @@ void IslandField::releaseImages() {
 }
 
 int IslandField::layerRedraws() const { return art_ ? art_->redraws : 0; }
+
+std::vector<platform::Rect> IslandField::layerBoxes() const { return art_ ? art_->inked : std::vector<platform::Rect>{}; }
+
+platform::Image IslandField::layerImage() const { return art_ ? art_->layer : platform::Image{}; }
 
 }  // namespace game

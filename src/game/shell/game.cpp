@@ -465,12 +465,12 @@ void Game::drawPanels(platform::Canvas& screen, const UiView& view, TimePoint no
 void Game::drawScene(platform::Canvas& screen) {
   ++drawCount;
   if (drawCount % 60 == 0) base::debugf("Draw: Frame %d\n", drawCount);
-  screen.clear(Color{0, 0, 64, 255});
   if (prompt.isOpen()) {
+    screen.clear(kWaterColor);
     prompt.draw(screen, uiView(), clock().now());
     return;
   }
-  drawPondBackground(screen);
+  drawPondBackground(screen);  // opaque over the whole screen: no clear before it
   world.islands.draw(screen, world.pond);
   world.predators.draw(screen);
   const TimePoint t0 = clock().now();

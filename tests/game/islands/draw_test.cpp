@@ -150,6 +150,66 @@ TEST_F(IslandDraw, ANewLayerAfterAResizeIsRedrawn) {
   EXPECT_EQ(f.layerRedraws(), 2);
 }
 
+// The screen gets the cached layer only through its boxes: they must be disjoint (a pixel
+// blended twice would darken), lie inside the layer, and hold every inked pixel of it.
+TEST_F(IslandDraw, TheLayerIsDrawnThroughDisjointBoxesHoldingAllItsLand) {
+  struct Case {
+    const char* what;
+    std::vector<Island> islands;
+    std::size_t boxes;
+  };
+  const std::vector<Case> cases = {
+      {"one island", {*island(320, 240, 40)}, 1},
+      {"two far apart", {*island(120, 120, 40), *island(500, 360, 40)}, 2},
+      {"one landmass of two", {*island(200, 200, 40), *island(250, 200, 40)}, 1},
+      // Apart, but their boxes (reach 1.4 R and a margin) overlap: merged into one.
+      {"boxes overlapping, land apart", {*island(200, 240, 40), *island(310, 240, 40)}, 1},
+      {"cut by the world's edges", {*island(15, 240, 40), *island(620, 470, 40)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pond pond = pondOf();
+    IslandField f;
+    ASSERT_TRUE(f.loadIslands(pond, c.islands).ok());
+    pond.worldMap.clearRect(0, 0, 640, 480);  // no shore algae, so no shore plants drawn
+    const Shot screen = shoot(f, pond);
+    EXPECT_GT(screen.count(isMud), 0);
+    const std::vector<platform::Rect> boxes = f.layerBoxes();
+    EXPECT_EQ(boxes.size(), c.boxes);
+    auto inside = [](const platform::Rect& r, int x, int y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; };
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const platform::Rect& a = boxes[i];
+      EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.w > 0 && a.h > 0 && a.x + a.w <= 640 && a.y + a.h <= 480) << i;
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+        const platform::Rect& b = boxes[j];
+        EXPECT_TRUE(a.x >= b.x + b.w || b.x >= a.x + a.w || a.y >= b.y + b.h || b.y >= a.y + a.h) << i << " " << j;
+      }
+    }
+    const platform::Image layer = f.layerImage();
+    ASSERT_TRUE(layer.valid());
+    {  // the same screen as the whole layer blended over the water
+      auto img = graphics->newImage(640, 480);
+      ASSERT_TRUE(img);
+      platform::Canvas c(*graphics, *img);
+      c.clear(kBg);
+      c.drawImage(layer, platform::Affine{});
+      auto whole = graphics->readPixels(*img);
+      img->release();
+      ASSERT_TRUE(whole);
+      EXPECT_TRUE(*whole == screen.px);
+    }
+    auto px = graphics->readPixels(layer);
+    ASSERT_TRUE(px);
+    int outside = 0;
+    for (int y = 0; y < layer.height(); ++y)
+      for (int x = 0; x < layer.width(); ++x) {
+        if ((*px)[(static_cast<std::size_t>(y) * layer.width() + x) * 4 + 3] == 0) continue;
+        outside += std::none_of(boxes.begin(), boxes.end(), [&](const platform::Rect& r) { return inside(r, x, y); });
+      }
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 TEST_F(IslandDraw, MinimapShowsSettledIslands) {
   Pond pond = pondOf();
   IslandField f;

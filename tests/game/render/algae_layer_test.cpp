@@ -139,6 +139,45 @@ TEST_F(AlgaeLayerTest, FullRepaintThenBoundedIncrementalRepaint) {
   EXPECT_EQ(layerPixels(), full);
 }
 
+// The screen gets one opaque copy of the water image in place of a clear and a blended copy of
+// the algae: it must hold exactly those pixels after a full repaint and after incremental ones.
+TEST_F(AlgaeLayerTest, TheWaterImageIsTheWaterWithTheAlgaeBlendedOnIt) {
+  Pond p;
+  base::Rng rng(9);
+  for (int i = 0; i < 900; ++i) p.worldMap.set(8 * rng.random(80), 8 * rng.random(60), 1 + rng.random(2));
+  auto composed = [&] {
+    auto img = g_->newImage(640, 480);
+    EXPECT_TRUE(img.ok());
+    platform::Canvas cv(*g_, *img);
+    cv.clear(kWaterColor);
+    cv.drawImage(layer_.image(), platform::Affine{});
+    auto px = g_->readPixels(*img);
+    img->release();
+    return px.ok() ? *px : std::vector<std::uint8_t>{};
+  };
+  auto screenPixels = [&] {
+    auto px = g_->readPixels(screen_);
+    return px.ok() ? *px : std::vector<std::uint8_t>{};
+  };
+  for (int f = 0; f < 6; ++f) {
+    SCOPED_TRACE(f);
+    if (f > 0)  // scattered changes, some frames more than one frame's repaint
+      for (int i = 0; i < 60 * f; ++i) {
+        const int x = 8 * rng.random(80), y = 8 * rng.random(60);
+        p.worldMap.set(x, y, p.worldMap.read(x, y) == 0 ? 2 : 0);
+      }
+    platform::Canvas cv(*g_, screen_);
+    cv.clear({255, 0, 255, 255});  // the layer covers whatever was there
+    layer_.draw(cv, p.worldMap);
+    EXPECT_GT(layer_.lastRepainted(), 0);
+    const auto want = composed();
+    auto water = g_->readPixels(layer_.background());
+    ASSERT_TRUE(water.ok());
+    EXPECT_TRUE(*water == want);
+    EXPECT_TRUE(screenPixels() == want);
+  }
+}
+
 TEST_F(AlgaeLayerTest, ResizeRebuildsTheLayerInTheNextFrame) {
   Pond p;
   p.worldMap.set(80, 80, 2);

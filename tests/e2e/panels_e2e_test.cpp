@@ -160,3 +160,65 @@ TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tooltip's fill, (40, 40, 60) at alpha 240, over the dimmed pond.
+bool tooltipFill(const Rgb& c) {
+  return std::abs(c.r - 39) <= 12 && std::abs(c.g - 39) <= 12 && std::abs(c.b - 59) <= 12;
+}
+
+int countTooltipFill(const std::vector<Rgb>& row, int from, int to) {
+  int n = 0;
+  for (int x = from; x < to; ++x) n += tooltipFill(row[static_cast<std::size_t>(x)]) ? 1 : 0;
+  return n;
+}
+
+// Paused, with the pointer on a swimlet in the bottom-right corner of the pond, the tooltip
+// stands to the pointer's upper left: its box's fill shows in the strip just inside its bottom
+// edge (15 pixels above and left of the pointer), and not where an unflipped box would begin
+// (15 pixels right of and below it).
+TEST_F(PanelsEndToEnd, TooltipInTheBottomRightCornerStandsUpLeftOfThePointer) {
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // The first predator walks in from an edge, maybe this corner: let it reach the middle.
+  ASSERT_TRUE(waitUntil([&] { return game.logCount("Predator: Reached center") + game.logCount("Predator: Land in the way") > 0; },
+                        60s))
+      << game.log();
+  // Speed 0: nothing moves, so the swimlet added below stays under the pointer.
+  for (const char* level : {"level 3", "level 2", "level 1", "level 0"})
+    ASSERT_TRUE(game.keyUntilLog(win, "Left", std::string("Speed decreased to ") + level)) << game.log();
+  // The pond takes the whole window once the panel is hidden; the pointer stays where the
+  // swimlet is added.
+  constexpr int px = 1240, py = 770;
+  game.keys(win, {"h"});
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        game.click(win, px, py);
+        return game.waitForLog("Pointer: swimlet added at 1240,770", 2s);
+      },
+      20s))
+      << game.log();
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+
+  // Up-left: the row 4 pixels above the box's bottom edge (py - 15), from 60 to 5 pixels left
+  // of its right edge (px - 15), below the text and inside the frame.
+  const int upRow = py - 15 - 4, upFrom = px - 15 - 60, upTo = px - 15 - 5;
+  fs::path shot;
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        shot = game.windowShot(win, "tooltip-corner");
+        return countTooltipFill(pixelRow(shot, upRow, 1280), upFrom, upTo) == upTo - upFrom;
+      },
+      15s))
+      << "no tooltip up-left of the pointer in " << shot;
+  // Down-right: where an unflipped box would stand, below the swimlet's body.
+  for (int y = py + 22; y < 800; y += 3)
+    EXPECT_LT(countTooltipFill(pixelRow(shot, y, 1280), px + 18, 1280), (1280 - px - 18) / 4) << "row " << y;
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(30s), 0);
+}
+
+}  // namespace

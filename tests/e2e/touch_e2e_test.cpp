@@ -41,10 +41,8 @@ constexpr int kMenuBiggerText = 12;
 bool near(const Rgb& c, int r, int g, int b, int tol) {
   return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
 }
+// The buttons' opaque outline, (110, 110, 170).
 bool outline(const Rgb& c) { return near(c, 110, 110, 170, 30); }
-// A button's fill over the pond: (20, 20, 40) at alpha 210, or (50, 130, 65) at 235 when on.
-bool offFill(const Rgb& c) { return c.r <= 40 && c.g <= 40 && c.b >= 25 && c.b <= 65 && c.b > c.r + 10; }
-bool onFill(const Rgb& c) { return near(c, 50, 125, 65, 20); }
 
 struct Button {
   int left = 0, right = 0;  // outline columns
@@ -52,35 +50,31 @@ struct Button {
   int centre() const { return (left + right) / 2; }
 };
 
-// The bar read from one row of a window shot: its eight buttons left to right, each an
-// outline column, a run of one fill, an outline column; nothing when the row does not show
-// exactly that.
+// The bar read from one row of a window shot, its eight buttons left to right; nothing when the
+// row does not show them. Each button is an outline column, then its fill up to the next
+// outline column; the first starts at x 10, each next one 6 pixels after the last (12 after
+// the tools), so the pond between them is never read. The fill lets a little of what is under
+// it through: (20, 20, 40) at alpha 210 keeps green below 60, (50, 130, 65) at 235 (on) above
+// 110, whatever swims or grows below; nothing inside comes near the outline's colour.
 std::vector<Button> barButtons(const fs::path& shot) {
   const std::vector<Rgb> row = pixelRow(shot, kBarRow, kWorldViewRight);
+  const auto at = [&](int x) { return row[static_cast<std::size_t>(x)]; };
   std::vector<Button> out;
-  int x = 0;
-  while (x < kWorldViewRight && out.size() < 8) {
-    if (!outline(row[static_cast<std::size_t>(x)])) {
-      ++x;
-      continue;
-    }
-    int end = x + 1;
+  int left = 10;
+  for (int i = 0; i < 8; ++i) {
+    if (left + 48 >= kWorldViewRight || !outline(at(left))) return {};
+    int right = left + 1;
+    while (right < kWorldViewRight && !outline(at(right))) ++right;
+    if (right >= kWorldViewRight || right - left + 1 < 48) return {};
     int on = 0, off = 0;
-    while (end < kWorldViewRight && !outline(row[static_cast<std::size_t>(end)])) {
-      on += onFill(row[static_cast<std::size_t>(end)]) ? 1 : 0;
-      off += offFill(row[static_cast<std::size_t>(end)]) ? 1 : 0;
-      ++end;
+    for (int x = left + 1; x < right; ++x) {
+      on += at(x).g > 90 ? 1 : 0;
+      off += at(x).g < 75 ? 1 : 0;
     }
-    const int inside = end - x - 1;
-    if (end >= kWorldViewRight || inside < 40) return {};
-    // The fill may be tinted where a creature swims under it, but most of it shows.
-    if (on * 10 < inside * 9 && off * 10 < inside * 9) return {};
-    out.push_back(Button{x, end, on > off});
-    x = end + 1;
+    if (on != right - left - 1 && off != right - left - 1) return {};
+    out.push_back(Button{left, right, on > 0});
+    left = right + 1 + (i == kSink ? 12 : 6);
   }
-  if (out.size() != 8) return {};
-  for (std::size_t i = 1; i < out.size(); ++i)
-    if (out[i].left - out[i - 1].right < 4) return {};  // buttons stand apart
   return out;
 }
 
@@ -240,7 +234,9 @@ TEST_F(TouchEndToEnd, BarMenuToolsAndHoldsThenTheMouseTakesOver) {
 
   // The mouse moves: touch mode ends and the bar goes.
   ASSERT_FALSE(barButtons(game->windowShot(win, "touch-bar-before-mouse")).empty());
+  // Two moves: the pointer may rest on one of the points already.
   game->xdotool("mousemove --window " + win + " 640 300");
+  game->xdotool("mousemove --window " + win + " 660 320");
   EXPECT_TRUE(waitUntil([&] { return barButtons(game->windowShot(win, "touch-bar-gone")).empty(); }, 15s));
 
   game->signal(SIGINT);
@@ -248,8 +244,9 @@ TEST_F(TouchEndToEnd, BarMenuToolsAndHoldsThenTheMouseTakesOver) {
 }
 
 // The joystick steers the lead predator: pushed east it walks east, then pushed west it walks
-// west. Its course is read from its dot on the minimap. At speed level 3 (15 steps a second of
-// 2 pixels) the walk between two readings stays short and within the world. Once the dot is
+// west. Its course is read from its dot on the minimap. At speed level 2 (10 steps a second of
+// 2 pixels) the walk between two readings stays short, and the predator stays inside the world
+// from the middle out to the east and back, even when a reading takes seconds. Once the dot is
 // farther from where it was after the push than the widest turn takes (a half turn is 60 steps,
 // 120 pixels; the dot moves 1 pixel for 7), the predator walks straight on, within 25 degrees of
 // the stick, and the next stretch must point the stick's way.
@@ -259,12 +256,14 @@ TEST_F(TouchEndToEnd, JoystickSteersTheLeadPredator) {
   ASSERT_TRUE(game->waitForLog("Touch: swimlet added at 600,150", 20s)) << game->log();
   const std::vector<Button> bar = waitBar("touch-stick-bar", [](const auto& b) { return !b.empty(); });
   ASSERT_FALSE(bar.empty());
-  tap(bar[kSlower].centre(), kBarTop + 24);
-  ASSERT_TRUE(game->waitForLog("Speed decreased to level 3", 20s)) << game->log();
   // The first predator walks in to the middle before it takes steering.
   ASSERT_TRUE(waitUntil([&] { return game->logCount("Predator: Reached center") + game->logCount("Predator: Land in the way") > 0; },
                         60s))
       << game->log();
+  tap(bar[kSlower].centre(), kBarTop + 24);
+  ASSERT_TRUE(game->waitForLog("Speed decreased to level 3", 20s)) << game->log();
+  tap(bar[kSlower].centre(), kBarTop + 24);
+  ASSERT_TRUE(game->waitForLog("Speed decreased to level 2", 20s)) << game->log();
 
   int shots = 0;
   const auto where = [&] { return predatorOnMinimap(game->windowShot(win, "touch-minimap-" + std::to_string(shots++ % 2))); };

@@ -147,6 +147,12 @@ class TouchEndToEnd : public ::testing::Test {
     const auto at = s.find("\"text_size\":");
     return at == std::string::npos ? -1 : std::atoi(s.c_str() + at + 12);
   }
+  // Waits until the game has run ticks that began after the lines sent so far were written: two
+  // more of its once-a-second "Update: Frame" lines (the first may come from a tick that had
+  // read its input already).
+  bool nextTicks() {
+    return game->waitForLog("Update: Frame ", 20s, game->logCount("Update: Frame ") + 2);
+  }
   // The newest HEALTH line once more than `after` of them were written.
   std::string healthAfter(int after, std::chrono::milliseconds timeout) {
     if (!game->waitForLog("HEALTH: ", timeout, after + 1)) return {};
@@ -156,9 +162,9 @@ class TouchEndToEnd : public ::testing::Test {
   }
 };
 
-// Play and Faster on the bar, the Mud tool, holds on water and on an island, the menu's
-// "Bigger text" (kept open, written to settings.json) and "Swarm", and a mouse move that takes
-// touch mode away with the bar.
+// Play and Faster on the bar, the Mud tool, holds on water and on an island, two fingers
+// planting as they move, the menu's "Bigger text" (kept open, written to settings.json) and
+// "Swarm", and a mouse move that takes touch mode away with the bar.
 TEST_F(TouchEndToEnd, BarMenuToolsAndHoldsThenTheMouseTakesOver) {
   ASSERT_NO_FATAL_FAILURE(start());
   // The first touch brings touch mode: a tap with the Swimlet tool adds one on lifting.
@@ -207,6 +213,17 @@ TEST_F(TouchEndToEnd, BarMenuToolsAndHoldsThenTheMouseTakesOver) {
   ASSERT_TRUE(game->waitForLog("Touch: island dropped at 750,450", 20s)) << game->log();
   send("up 91\n");
 
+  // Two fingers plant algae at their midpoint whatever the tool, and again once the midpoint is
+  // 20 pixels from the last planting: each finger moves 30 pixels, so the midpoint moves 15
+  // when one has moved (too little) and 30 when both have. They land once the lift above has
+  // reached the game: landing in the tick it lifts, they would carry on its gesture.
+  ASSERT_TRUE(nextTicks());
+  send("down 92 200 400\ndown 93 300 400\n");
+  ASSERT_TRUE(game->waitForLog("Touch: food planted at 250,400", 20s)) << game->log();
+  send("move 92 230 400\nmove 93 330 400\n");
+  ASSERT_TRUE(game->waitForLog("Touch: food planted at 280,400", 20s)) << game->log();
+  send("up 92\nup 93\n");
+
   // The menu: "Bigger text" keeps it open, so a second press at the same spot is the same
   // item (were it closed, the Mud tool would drop an island there).
   tap(bar[kMenu].centre(), kBarTop + 24);
@@ -230,6 +247,7 @@ TEST_F(TouchEndToEnd, BarMenuToolsAndHoldsThenTheMouseTakesOver) {
   EXPECT_TRUE(!bar.empty() && !bar[kMenu].on) << describe(bar);
   const std::string log = game->log();
   EXPECT_EQ(occurrences(log, "Touch: island dropped at 750,450"), 1);
+  EXPECT_EQ(occurrences(log, "Touch: food planted at 265,400"), 0);
   EXPECT_EQ(occurrences(log, "Touch: island dropped at " + std::to_string(bx) + "," + std::to_string(by)), 0);
 
   // The mouse moves: touch mode ends and the bar goes.

@@ -326,4 +326,21 @@ std::vector<Rgb> pixelRow(const fs::path& png, int y, int width) {
   return row;
 }
 
+std::vector<std::vector<Rgb>> pixelBlock(const fs::path& png, int x, int y, int w, int h) {
+  const std::string out = capture("timeout 20 convert " + png.string() + " -crop " + std::to_string(w) + "x" +
+                                  std::to_string(h) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                                  " +repage -depth 8 txt:- 2>/dev/null");
+  std::vector<std::vector<Rgb>> block(static_cast<std::size_t>(h), std::vector<Rgb>(static_cast<std::size_t>(w)));
+  std::size_t pos = 0;
+  while ((pos = out.find('\n', pos)) != std::string::npos) {
+    ++pos;
+    int px = 0, py = 0;
+    Rgb c;
+    if (std::sscanf(out.c_str() + pos, "%d,%d: (%d,%d,%d", &px, &py, &c.r, &c.g, &c.b) == 5 && px >= 0 && px < w &&
+        py >= 0 && py < h)
+      block[static_cast<std::size_t>(py)][static_cast<std::size_t>(px)] = c;
+  }
+  return block;
+}
+
 }  // namespace e2e

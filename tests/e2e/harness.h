@@ -27,6 +27,8 @@ struct Rgb {
 Rgb pixelAt(const fs::path& png, int x, int y);
 // One row of a picture, `width` pixels from the left.
 std::vector<Rgb> pixelRow(const fs::path& png, int y, int width);
+// A block of a picture, w x h pixels from (x, y), row by row: block[row][column].
+std::vector<std::vector<Rgb>> pixelBlock(const fs::path& png, int x, int y, int w, int h);
 // The brightness (0 to 1) of the colour most pixels of the picture's left `width` columns have:
 // the open water, whatever creatures, texts and boxes stand on it; -1 when it cannot be read.
 double waterBrightness(const fs::path& png, int width);

@@ -2,6 +2,7 @@
 // pause box centres, the hidden tab, and the how-to page at the first start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "harness.h"
@@ -157,6 +158,94 @@ TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
       << saved;
   EXPECT_EQ(saved.find("Alpha"), std::string::npos);
   EXPECT_EQ(saved.find("\xEF\xBF\xBD"), std::string::npos);  // no replacement character
+}
+
+}  // namespace
+
+namespace {
+
+// The tooltip's fill, (40, 40, 60) at alpha 240, over the dimmed pond.
+bool tooltipFill(const Rgb& c) {
+  return std::abs(c.r - 39) <= 12 && std::abs(c.g - 39) <= 12 && std::abs(c.b - 59) <= 12;
+}
+
+int countTooltipFill(const std::vector<Rgb>& row, int from, int to) {
+  int n = 0;
+  for (int x = from; x < to; ++x) n += tooltipFill(row[static_cast<std::size_t>(x)]) ? 1 : 0;
+  return n;
+}
+
+// Paused, with the pointer on a swimlet near the bottom-right corner of the pond, the tooltip
+// stands to the pointer's upper left: its fill shows in the strip just inside its bottom edge
+// (15 pixels above and left of the pointer), and not where an unflipped box would stand (15
+// pixels right of and below the pointer). Anywhere right of x 1095 and below y 605 the box
+// (about 170 x 180) would pass both edges.
+TEST_F(PanelsEndToEnd, TooltipInTheBottomRightCornerStandsUpLeftOfThePointer) {
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  const std::string win = game.windowId(30s);
+  ASSERT_FALSE(win.empty()) << game.err();
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // The first predator walks in from an edge, maybe this corner: let it reach the middle.
+  ASSERT_TRUE(waitUntil([&] { return game.logCount("Predator: Reached center") + game.logCount("Predator: Land in the way") > 0; },
+                        60s))
+      << game.log();
+  // The slowest speed (a step every 10 ticks), so that the swimlet added below drifts little
+  // before the pause.
+  for (const char* level : {"level 3", "level 2", "level 1", "level 0"})
+    ASSERT_TRUE(game.keyUntilLog(win, "Left", std::string("Speed decreased to ") + level)) << game.log();
+  // The pond takes the whole window once the panel is hidden.
+  constexpr int ax = 1180, ay = 700;
+  game.keys(win, {"h"});
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        game.click(win, ax, ay);
+        return game.waitForLog("Pointer: swimlet added at 1180,700", 2s);
+      },
+      20s))
+      << game.log();
+  ASSERT_TRUE(game.keyUntilLog(win, "p", "Paused: true"));
+
+  // The fill in the row 4 pixels inside the bottom edge of an up-left box, from 60 to 5 pixels
+  // left of its right edge (below the text, inside the frame); and in the row 4 pixels inside
+  // the top edge of an unflipped box, 50 to 100 pixels right of the pointer (clear of the
+  // swimlet's body).
+  const auto upLeft = [](const fs::path& shot, int px, int py) {
+    return countTooltipFill(pixelRow(shot, py - 15 - 4, 1280), px - 15 - 60, px - 15 - 5);
+  };
+  const auto downRight = [](const fs::path& shot, int px, int py) {
+    return countTooltipFill(pixelRow(shot, py + 15 + 4, 1280), px + 50, px + 100);
+  };
+  // The swimlet drifted a little before the pause: the pointer goes over points around where
+  // it was added, nearest its middle first, until a tooltip shows.
+  std::vector<std::pair<int, int>> spots;
+  for (int dy = -60; dy <= 60; dy += 20)
+    for (int dx = -60; dx <= 60; dx += 20) spots.emplace_back(ax + 15 + dx, ay + 5 + dy);
+  std::stable_sort(spots.begin(), spots.end(), [&](const auto& a, const auto& b) {
+    const auto d = [&](const std::pair<int, int>& p) {
+      return (p.first - ax - 15) * (p.first - ax - 15) + (p.second - ay - 5) * (p.second - ay - 5);
+    };
+    return d(a) < d(b);
+  });
+  fs::path shot;
+  int px = -1, py = -1;
+  for (const auto& [sx, sy] : spots) {
+    game.xdotool("mousemove --window " + win + " " + std::to_string(sx) + " " + std::to_string(sy));
+    if (waitUntil(
+            [&] {
+              shot = game.windowShot(win, "tooltip-corner");
+              return upLeft(shot, sx, sy) == 55 || downRight(shot, sx, sy) == 50;
+            },
+            3s)) {
+      px = sx;
+      py = sy;
+      break;
+    }
+  }
+  ASSERT_GE(px, 0) << "no tooltip near the swimlet added at 1180,700";
+  EXPECT_EQ(upLeft(shot, px, py), 55) << "pointer " << px << "," << py << ": " << shot;
+  EXPECT_LT(downRight(shot, px, py), 25) << "pointer " << px << "," << py << ": " << shot;
+  game.signal(SIGINT);
+  EXPECT_EQ(game.waitExit(30s), 0);
 }
 
 }  // namespace

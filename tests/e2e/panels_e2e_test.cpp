@@ -18,23 +18,30 @@ class PanelsEndToEnd : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(x.ok()) << "Xvfb did not start"; }
 };
 
-// The middle of the pause box on the row just inside its top edge: its fill is (40, 40, 60)
-// at alpha 220 over the dimmed pond, unlike the pond and the panel.
+// The middle of the pause box: its fill is (40, 40, 60) at alpha 220 over the dimmed pond, so
+// whatever lies under it shows through by up to a seventh (algae or a creature under the box
+// lifts a channel by up to about 20). A column belongs to the box when most of the rows through
+// the box's middle have the fill; the box is the widest run of such columns, gaps of up to
+// 100 px bridged (text strokes, a bright creature under it), which the pond's water, algae and
+// creatures outside the box cannot form.
 int pauseBoxCentre(const fs::path& shot) {
-  for (int y = 358; y < 374; ++y) {
-    const std::vector<Rgb> row = pixelRow(shot, y, 1280);
-    // The outermost fill pixels left of where the panel starts (creatures under the box may
-    // tint parts of it, so the box is not one unbroken run).
-    int left = -1, right = -1;
-    for (int x = 0; x < 1060; ++x) {
+  constexpr int kTop = 372, kRows = 56, kWidth = 1280;
+  std::vector<int> fillRows(kWidth, 0);
+  for (int y = kTop; y < kTop + kRows; ++y) {
+    const std::vector<Rgb> row = pixelRow(shot, y, kWidth);
+    for (int x = 0; x < kWidth && x < static_cast<int>(row.size()); ++x) {
       const Rgb& c = row[static_cast<std::size_t>(x)];
-      if (!(c.r >= 32 && c.r <= 48 && c.g >= 32 && c.g <= 48 && c.b >= 52 && c.b <= 70)) continue;
-      if (left < 0) left = x;
-      right = x;
+      if (c.r >= 32 && c.r <= 64 && c.g >= 32 && c.g <= 64 && c.b >= 52 && c.b <= 86) ++fillRows[static_cast<std::size_t>(x)];
     }
-    if (left >= 0 && right - left > 100) return (left + right + 1) / 2;
   }
-  return -1;
+  int bestLeft = -1, bestRight = -1, left = -1, last = -1;
+  for (int x = 0; x < kWidth; ++x) {
+    if (fillRows[static_cast<std::size_t>(x)] * 2 < kRows) continue;
+    if (left < 0 || x - last > 100) left = x;
+    last = x;
+    if (last - left > bestRight - bestLeft) bestLeft = left, bestRight = last;
+  }
+  return bestRight - bestLeft > 100 ? (bestLeft + bestRight + 1) / 2 : -1;
 }
 
 bool near(int a, int b) { return std::abs(a - b) <= 2; }

@@ -140,6 +140,12 @@ TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
   game.click(win, 1180, 560);
   ASSERT_TRUE(game.waitForLog("Favorites: editing the name of row 0", 10s)) << game.log();
   game.keys(win, {"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  // The letters get keys of their own for the whole test: xdotool would otherwise lend each one a
+  // spare key and take it back at once, and a game slower than xdotool would then read the key
+  // after it was taken back, as nothing.
+  capture("DISPLAY=" + x.display() +
+          " xmodmap -e 'keycode 250 = eacute Eacute' -e 'keycode 251 = odiaeresis Odiaeresis'"
+          " -e 'keycode 252 = udiaeresis Udiaeresis' 2>&1");
   game.xdotool("type --delay 100 \xC3\xA9k\xC3\xB6");  // ékö
   game.keys(win, {"BackSpace"});                      // a two-byte letter goes whole
   game.xdotool("type --delay 100 \xC3\xBC");          // ü

@@ -241,6 +241,17 @@ void SidePanel::draw(platform::Canvas& cv, const UiView& /*view*/, TimePoint /*n
   });
 }
 
+void SidePanel::dropPictures() {
+  for (CachedPicture& p : art_->sections) p.invalidate();
+  art_->help.invalidate();
+  art_->speed.invalidate();
+  art_->tab.invalidate();
+  art_->tooltip.invalidate();
+  refreshMinimap();
+}
+
+void SidePanel::refreshMinimap() { art_->minimapAge = 0; }
+
 void SidePanel::drawTooltip(platform::Canvas& screen, double size) const {
   if (!hovered_) return;
   const std::vector<std::string> lines = tooltipLines(*hovered_);

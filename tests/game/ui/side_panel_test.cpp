@@ -2,6 +2,8 @@
 // sections and their fitting, the figures, the tooltip and the scaled layer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../shell/game_fixture.h"
 #include "base/random.h"
 #include "game/creatures/breeding.h"
@@ -247,6 +249,42 @@ TEST_F(SidePanelDrawTest, ScaledLayerKeepsAClippedTextInsideItsClip) {
   for (int y = 150; y < 175 && !unclipped; ++y)
     for (int x = 450; x < 470; ++x) unclipped = unclipped || at(x, y).r > 100;
   EXPECT_TRUE(unclipped);
+}
+
+TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
+  // Each change is drawn once over the kept pictures, then again with every picture made anew:
+  // the panel must look the same both ways (nothing stale), and not as it did before.
+  place(false);
+  g->setPaused(true);
+  tick();
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Row> rows = {
+      {"a figure", [&] { g->world.pond.carryingCapacity += 1111; }},
+      {"a section collapsed", [&] { g->sidePanel.section("graph").collapsed = true; }},
+      {"the pointer over a header", [&] { mouse(1200, g->sidePanel.sections()[1].y + 10); tick(); }},
+      {"the UI scale (text size huge)", [&] { g->textSize = 4; }},
+      {"the UI scale back to 1", [&] { g->textSize = 1; }},
+  };
+  auto panel = [&] {  // the panel's columns at any scale used here
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < 800; ++y)
+      out.insert(out.end(), pixels.begin() + (y * 1280 + 1280 - 320) * 4, pixels.begin() + (y * 1280 + 1280) * 4);
+    return out;
+  };
+  for (const Row& r : rows) {
+    drawFrame();
+    const std::vector<std::uint8_t> before = panel();
+    r.change();
+    drawFrame();
+    const std::vector<std::uint8_t> kept = panel();
+    g->sidePanel.dropPictures();
+    drawFrame();
+    EXPECT_TRUE(kept == panel()) << r.what;
+    EXPECT_FALSE(kept == before) << r.what;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "game/predators/predator.h"
 #include "game/ui/panel_layer.h"
 #include "game/ui/text.h"
+#include "platform/draw_counts.h"
 
 using platform::MouseButton;
 
@@ -284,6 +285,32 @@ TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
     drawFrame();
     EXPECT_TRUE(kept == panel()) << r.what;
     EXPECT_FALSE(kept == before) << r.what;
+  }
+}
+
+TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAndThePointerOnIt) {
+  // Kept pictures are kept: with nothing changed between frames (paused, the pointer resting
+  // on a favourite's row), a second frame of the panel draws no text at all.
+  place(false);
+  base::sharedRng().seed(11);
+  auto s = game::addSwimletAt(g->world.pond, 300, 300);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(g->favorites.addNamed(*s, "Alpha"));
+  g->sidePanel.section("favorites").collapsed = false;
+  g->setPaused(true);
+  mouse(1180, 560);
+  tick(2);
+  const game::UiView view = g->uiView();
+  platform::Canvas screen(*gfx, screenImg);
+  auto frame = [&] {
+    g->panelLayer.draw(screen, g->uiScale(), [&](platform::Canvas& layer) { g->sidePanel.draw(layer, view, {}); });
+  };
+  for (int size : {1, 4}) {  // UI scale 1, then 1.5
+    g->textSize = size;
+    frame();
+    const std::uint64_t texts = platform::drawCounts().textDraws;
+    frame();
+    EXPECT_EQ(platform::drawCounts().textDraws, texts) << "text size " << size;
   }
 }
 

@@ -288,7 +288,7 @@ TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
   }
 }
 
-TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAndThePointerOnIt) {
+TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAlsoWhileANameIsTyped) {
   // Kept pictures are kept: with nothing changed between frames (paused, the pointer resting
   // on a favourite's row), a second frame of the panel draws no text at all.
   place(false);
@@ -305,12 +305,18 @@ TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAndThePointerOnI
   auto frame = [&] {
     g->panelLayer.draw(screen, g->uiScale(), [&](platform::Canvas& layer) { g->sidePanel.draw(layer, view, {}); });
   };
-  for (int size : {1, 4}) {  // UI scale 1, then 1.5
-    g->textSize = size;
-    frame();
-    const std::uint64_t texts = platform::drawCounts().textDraws;
-    frame();
-    EXPECT_EQ(platform::drawCounts().textDraws, texts) << "text size " << size;
+  for (bool typing : {false, true}) {
+    if (typing) {  // a click on the row's name: its name is being typed, the cursor shown
+      g->sidePanel.favorites().click(g->favorites, 100, 20, g->updateCount);
+      ASSERT_TRUE(g->sidePanel.favorites().editing());
+    }
+    for (int size : {1, 4}) {  // UI scale 1, then 1.5
+      g->textSize = size;
+      frame();
+      const std::uint64_t texts = platform::drawCounts().textDraws;
+      frame();
+      EXPECT_EQ(platform::drawCounts().textDraws, texts) << "text size " << size << (typing ? ", typing" : "");
+    }
   }
 }
 

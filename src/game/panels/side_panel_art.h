@@ -16,6 +16,9 @@ struct SidePanel::Art {
   std::optional<platform::Image> minimapLayer;  // 180 x 120: algae dots and islands
   std::vector<std::uint8_t> minimapPixels;
   int minimapAge = 0;     // draws since the layer was rebuilt
+  // What the layer was built for: another renderer or world size rebuilds it at once.
+  const platform::Graphics* minimapGraphics = nullptr;
+  int minimapWorldW = 0, minimapWorldH = 0;
   int minimapBuilds = 0;  // for tests and benches
   // Each section's header and contents (the minimap's header only: its dots move every frame).
   std::array<CachedPicture, 6> sections;

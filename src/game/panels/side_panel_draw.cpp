@@ -37,6 +37,7 @@ int mature(const Pond& pond) {
 }
 
 void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const PanelContext& c) {
+  if (art.minimapLayer && (art.minimapGraphics != &g || !art.minimapLayer->valid())) art.minimapLayer.reset();
   if (!art.minimapLayer) {
     auto img = g.newImage(kMinimapW, kMinimapH);
     if (!img) {
@@ -44,8 +45,10 @@ void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const Panel
       return;
     }
     art.minimapLayer = *img;
+    art.minimapGraphics = &g;
   }
   const Pond& pond = *c.pond;
+  art.minimapWorldW = pond.worldWidth, art.minimapWorldH = pond.worldHeight;
   auto& px = art.minimapPixels;
   px.assign(static_cast<std::size_t>(kMinimapW) * kMinimapH * 4, 0);
   for (std::size_t i = 0; i < px.size(); i += 4) px[i + 2] = 32, px[i + 3] = 255;
@@ -72,7 +75,9 @@ void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const Panel
 
 void drawMinimap(SidePanel::Art& art, platform::Canvas& cv, const PanelContext& c, int x, int y) {
   if (!c.pond) return;
-  if (!art.minimapLayer || art.minimapAge % kMinimapEvery == 0) rebuildMinimapLayer(art, cv.graphics(), c);
+  const bool stale = !art.minimapLayer || art.minimapGraphics != &cv.graphics() || !art.minimapLayer->valid() ||
+                     art.minimapWorldW != c.pond->worldWidth || art.minimapWorldH != c.pond->worldHeight;
+  if (stale || art.minimapAge % kMinimapEvery == 0) rebuildMinimapLayer(art, cv.graphics(), c);
   ++art.minimapAge;
   if (art.minimapLayer) cv.drawImage(*art.minimapLayer, platform::Affine().translate(x, y));
   const Pond& pond = *c.pond;

@@ -18,7 +18,7 @@ void PanelLayer::draw(platform::Canvas& screen, double scale, const std::functio
     return;
   }
   const auto [w, h] = size(screen.width(), screen.height(), scale);
-  if (!image_ || image_->width() != w || image_->height() != h) {
+  if (!image_ || !image_->valid() || image_->width() != w || image_->height() != h) {
     if (image_) image_->release();
     image_.reset();
     auto img = screen.graphics().newImage(w, h);

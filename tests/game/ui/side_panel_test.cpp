@@ -268,6 +268,7 @@ TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
       {"the pointer over a header", [&] { mouse(1200, g->sidePanel.sections()[1].y + 10); tick(); }},
       {"the UI scale (text size huge)", [&] { g->textSize = 4; }},
       {"the UI scale back to 1", [&] { g->textSize = 1; }},
+      {"the window resized", [&] { g->layout(1100, 700); }},
   };
   auto panel = [&] {  // the panel's columns at any scale used here
     std::vector<std::uint8_t> out;
@@ -317,6 +318,34 @@ TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAlsoWhileANameIs
       frame();
       EXPECT_EQ(platform::drawCounts().textDraws, texts) << "text size " << size << (typing ? ", typing" : "");
     }
+  }
+}
+
+TEST_F(SidePanelDrawTest, KeptPicturesAreMadeAgainForAnotherRenderer) {
+  // The pictures (and the minimap's layer) kept for one renderer, still alive, are not drawn
+  // with another: the panel there looks as if drawn from scratch, at scale 1 and 1.5.
+  place(false);
+  g->setPaused(true);
+  tick();
+  const game::UiView view = g->uiView();
+  auto panelOn = [&](platform::Graphics& gr) {
+    platform::Image img = *gr.newImage(1280, 800);
+    platform::Canvas screen(gr, img);
+    screen.clear(platform::Color{0, 0, 64, 255});
+    g->panelLayer.draw(screen, g->uiScale(), [&](platform::Canvas& layer) { g->sidePanel.draw(layer, view, {}); });
+    return *gr.readPixels(img);
+  };
+  for (int size : {1, 4}) {
+    g->textSize = size;
+    auto other = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(other.ok());
+    game::PanelLayer firstLayer;
+    std::swap(firstLayer, g->panelLayer);
+    (void)panelOn(*gfx);  // pictures kept for the fixture's renderer
+    std::swap(firstLayer, g->panelLayer);
+    const std::vector<std::uint8_t> kept = panelOn(**other);
+    g->sidePanel.dropPictures();
+    EXPECT_TRUE(kept == panelOn(**other)) << "text size " << size;
   }
 }
 

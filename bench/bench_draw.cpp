@@ -8,14 +8,17 @@
 // a shared machine absolute times move by half between runs, so read the others as ratios to it.
 //
 // "Panel" cases: the side panel of a Game (temporary data folder) holding the busy pond, drawn
-// through the panel layer at UI scale 1 and 1.5 (text size 4): a steady frame with its
-// sections open, and the same with 50 favourites listed; the minimap layer's rebuild (a scan
-// of the algae field and an in-place upload) is paid once every 15 frames within them.
+// through the panel layer at UI scale 1 and 1.5 (text size 4), its sections and controls kept
+// as pictures: the first draw, a steady frame, a frame with one figure changed, and the same
+// with 50 favourites listed; one minimap rebuild at 1920x1080; the leaderboard panel on "This
+// run". Then the touch bar and its open menu, the console and two alarm boxes with the
+// keep-alive status. text_draws and uploads count texts drawn and pixel uploads per frame.
 //
 //   ./bench_draw [--benchmark_filter=...]
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -27,7 +30,9 @@
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
 #include "game/shell/game.h"
+#include "game/ui/panel_layer.h"
 #include "game/render/swimlet_draw.h"
+#include "platform/draw_counts.h"
 #include "platform/sdl_graphics.h"
 
 namespace {
@@ -215,45 +220,223 @@ struct PanelGame {
   ScopedHome home{dir.path()};
   base::FakeClock clock;
   std::unique_ptr<game::Game> g;
-  PanelGame(int textSize, int favorites) {
+  PanelGame(int textSize, int favorites, int w = 1280, int h = 800) {
     g = std::move(game::Game::create(clock).value());
-    g->layout(1280, 800);
+    g->layout(w, h);
     auto hooks = g->world.pond.hooks;
     g->world.pond = fixtures::clonePond(busyPond());
     g->world.pond.hooks = hooks;
+    g->layout(w, h);  // a window of another size than the busy pond's grows its world
     g->textSize = textSize;
     for (int i = 0; i < favorites; ++i) {
       const auto& s = g->world.pond.rozirozu[static_cast<std::size_t>(i % g->world.pond.numRozirozu)];
       if (s) g->favorites.addNamed(*s, "Bench " + std::to_string(i));
     }
     if (favorites > 0) g->sidePanel.section("favorites").collapsed = false;
+    tick(20);  // the panel slides in, the history fills a little
+  }
+  void tick(int n) {
     platform::FakeHost host;
-    for (int i = 0; i < 20; ++i) {  // the panel slides in, the history fills a little
+    for (int i = 0; i < n; ++i) {
       host.mutableInput().beginTick();
       (void)g->update(host);
     }
   }
 };
 
-// Arg 0: renderer; arg 1: text size (1: scale 1, 4: scale 1.5); arg 2: favourites listed.
+// Texts drawn and pixel uploads per frame, from a snapshot taken before the loop.
+struct CountsPerFrame {
+  platform::DrawCounts start = platform::drawCounts();
+  void report(benchmark::State& state) const {
+    const double frames = std::max<double>(1, static_cast<double>(state.iterations()));
+    const platform::DrawCounts& now = platform::drawCounts();
+    state.counters["text_draws"] = static_cast<double>(now.textDraws - start.textDraws) / frames;
+    state.counters["uploads"] = static_cast<double>(now.uploads - start.uploads) / frames;
+  }
+};
+
+enum PanelFrame { kFirstDraw = 0, kSteady = 1, kFigureChanged = 2 };
+
+// The side panel as the game draws it, through the panel layer, sections open.
+// Arg 0: renderer; arg 1: text size (1: scale 1, 4: scale 1.5); arg 2: the frame: 0 the first
+// draw (every kept picture made), 1 a steady frame (nothing changed but the minimap's dots),
+// 2 one figure changed (the population's capacity: that section made again); arg 3: favourites
+// kept and listed. The minimap's layer is rebuilt once every 15 frames within them.
 void BM_PanelSide(benchmark::State& state) {
   Graphics* gr = pick(state);
   if (gr == nullptr) return;
-  PanelGame pg(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  PanelGame pg(static_cast<int>(state.range(1)), static_cast<int>(state.range(3)));
   game::Game& g = *pg.g;
   Image screen = gr->newImage(1280, 800).value();
   const game::UiView view = g.uiView();
-  for (auto _ : state) {
+  const auto frame = static_cast<PanelFrame>(state.range(2));
+  if (frame == kFigureChanged) {  // the population's figures in sight also at scale 1.5
+    g.sidePanel.section("population").collapsed = false;
+    g.sidePanel.section("graph").collapsed = true;
+    g.sidePanel.section("predator").collapsed = true;
+  }
+  auto draw = [&] {
     Canvas cv(*gr, screen);
     g.panelLayer.draw(cv, g.uiScale(), [&](Canvas& layer) { g.sidePanel.draw(layer, view, pg.clock.now()); });
     finish(*gr, screen);
+  };
+  draw();
+  CountsPerFrame counts;
+  for (auto _ : state) {
+    if (frame == kFirstDraw) g.sidePanel.dropPictures();
+    if (frame == kFigureChanged) ++g.world.pond.carryingCapacity;
+    draw();
   }
+  counts.report(state);
   state.counters["scale"] = g.uiScale();
   state.counters["favorites"] = g.favorites.count();
 }
 BENCHMARK(BM_PanelSide)
-    ->ArgsProduct({{0, 1}, {1, 4}, {0, 50}})
+    ->ArgsProduct({{0, 1}, {1, 4}, {kFirstDraw, kSteady, kFigureChanged}, {0}})
+    ->ArgsProduct({{0, 1}, {1, 4}, {kFirstDraw, kSteady}, {50}})
     ->Unit(benchmark::kMillisecond);
+
+// The panel layer alone at UI scale 1.5, nothing drawn in it: its clear, its enlargement onto
+// the 1280x800 screen. Arg 0: renderer.
+void BM_PanelLayerEmpty(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  Image screen = gr->newImage(1280, 800).value();
+  game::PanelLayer layer;
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    layer.draw(cv, 1.5, [](Canvas&) {});
+    finish(*gr, screen);
+  }
+}
+BENCHMARK(BM_PanelLayerEmpty)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One rebuild of the minimap's layer (a scan of the algae field, an upload, the islands) in a
+// steady side-panel frame, the window 1920x1080. Arg 0: renderer.
+void BM_PanelMinimapRebuild(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  PanelGame pg(1, 0, 1920, 1080);
+  game::Game& g = *pg.g;
+  Image screen = gr->newImage(1920, 1080).value();
+  const game::UiView view = g.uiView();
+  CountsPerFrame counts;
+  for (auto _ : state) {
+    g.sidePanel.refreshMinimap();
+    Canvas cv(*gr, screen);
+    g.panelLayer.draw(cv, g.uiScale(), [&](Canvas& layer) { g.sidePanel.draw(layer, view, pg.clock.now()); });
+    finish(*gr, screen);
+  }
+  counts.report(state);
+  state.counters["world_w"] = g.world.pond.worldWidth;
+}
+BENCHMARK(BM_PanelMinimapRebuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The leaderboard panel open on "This run": the busy pond's top families, the three records and
+// eight predators. Arg 0: renderer; arg 1: text size (1: scale 1, 4: scale 1.5); arg 2: the
+// frame, 1 steady, 2 one figure changed (a predator's kills: the page drawn anew, as on its
+// first frame).
+void BM_PanelBoard(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  PanelGame pg(static_cast<int>(state.range(1)), 0);
+  game::Game& g = *pg.g;
+  base::Rng rng(5);
+  for (int i = 0; i < 8; ++i) g.world.predators.addPredator(g.world.pond, rng);
+  g.leaderboard.startRun(g.world.predators.predators());
+  g.leaderboard.refresh(g.world.pond);
+  g.sidePanel.panelHidden = true;
+  g.board.toggle();
+  pg.tick(40);  // the board slides in
+  Image screen = gr->newImage(1280, 800).value();
+  const game::UiView view = g.uiView();
+  const auto frame = static_cast<PanelFrame>(state.range(2));
+  CountsPerFrame counts;
+  const int builds0 = g.board.pageBuilds();
+  for (auto _ : state) {
+    if (frame == kFigureChanged) ++g.world.predators.predators()[0]->kills;
+    Canvas cv(*gr, screen);
+    g.panelLayer.draw(cv, g.uiScale(), [&](Canvas& layer) { g.board.draw(layer, view, pg.clock.now()); });
+    finish(*gr, screen);
+  }
+  counts.report(state);
+  state.counters["families"] = static_cast<double>(g.leaderboard.families().size());
+  state.counters["predators"] = static_cast<double>(g.leaderboard.rankedPredators().size());
+  state.counters["page_builds"] =
+      static_cast<double>(g.board.pageBuilds() - builds0) / std::max<double>(1, static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_PanelBoard)->ArgsProduct({{0, 1}, {1, 4}, {kSteady, kFigureChanged}})->Unit(benchmark::kMillisecond);
+
+// The touch controls in touch mode over a cleared 1280x800 screen: the bar (arg 1 = 0), or the
+// bar with its menu open (arg 1 = 1, 26 labels). Arg 0: renderer.
+void BM_TouchBar(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  PanelGame pg(1, 0);
+  game::Game& g = *pg.g;
+  game::TouchSituation s = g.touchSituation();
+  s.touchMode = true;
+  if (state.range(1) == 1)
+    for (const game::TouchControl& c : g.touch.controls(s))
+      if (c.flipsMenu) {
+        g.touch.claim(game::TouchPoint{1, c.x + c.w / 2, c.y + c.h / 2}, s, g.in);
+        break;
+      }
+  Image screen = gr->newImage(1280, 800).value();
+  CountsPerFrame counts;
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    g.touch.draw(cv, s);
+    finish(*gr, screen);
+  }
+  counts.report(state);
+  state.counters["controls"] = static_cast<double>(g.touch.controls(s).size());
+}
+BENCHMARK(BM_TouchBar)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The console open with a typed line, at the bottom of a 1280x800 screen. Arg 0: renderer.
+void BM_Console(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  game::Console console;
+  console.open();
+  console.place(game::ConsolePlace{0, 1070, 800, 14});
+  Image screen = gr->newImage(1280, 800).value();
+  CountsPerFrame counts;
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    console.draw(cv, game::UiView{1280, 800, 640, 14, false}, {});
+    finish(*gr, screen);
+  }
+  counts.report(state);
+}
+BENCHMARK(BM_Console)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Two alarm boxes (an empty pond: no swimlets, no food), pulsing, and the keep-alive's status.
+// Arg 0: renderer.
+void BM_AlarmBoxes(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  game::Pond pond;
+  pond.worldWidth = 1280;
+  pond.worldHeight = 800;
+  game::Alarms alarms;
+  for (int i = 0; i <= game::kFoodLowChecks; ++i) alarms.check(pond);
+  (void)alarms.runKeepAlive(pond, "10", 20);
+  Image screen = gr->newImage(1280, 800).value();
+  CountsPerFrame counts;
+  std::int64_t millis = 0;
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    alarms.draw(cv, game::AlarmView{800, 640, 14, 0, false, millis += 16});
+    alarms.drawKeepAlive(cv, 1070);
+    finish(*gr, screen);
+  }
+  counts.report(state);
+  state.counters["boxes"] = static_cast<double>(alarms.texts(false).size());
+  state.counters["keepalive"] = alarms.keepAlive().on();
+}
+BENCHMARK(BM_AlarmBoxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/draw_counts.h"
 #include "platform/sdl_graphics.h"
 
 namespace platform {
@@ -244,6 +245,7 @@ base::Result<Image> SdlGraphics::imageFromRGBA(int w, int h, std::span<const std
 }
 
 bool SdlGraphics::uploadRGBA(SDL_Texture* tex, const SDL_Rect* rect, const std::uint8_t* rgba, int pitch) {
+  ++drawCounts().uploads;
   if (textureFormat_ == kRGBA) return SDL_UpdateTexture(tex, rect, rgba, pitch) == 0;
   int w = 0, h = 0;
   if (rect != nullptr) {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/draw_counts.h"
 #include "platform/sdl_graphics.h"
 
 namespace platform {
@@ -155,6 +156,7 @@ class FontImpl final : public Font {
     if (c.a == 0 || !(size > 0) || size > kMaxDrawSize || !(std::fabs(x) < 1e6f) || !(std::fabs(y) < 1e6f)) return;
     SdlGraphics* sg = asSdl(canvas.graphics());
     if (sg == nullptr || !sg->core()->alive) return;
+    ++drawCounts().textDraws;
     const double scale = size / upem_;
     const int lh = lineHeight(size);
     const SDL_Color col{c.r, c.g, c.b, c.a};

@@ -85,6 +85,11 @@ class FavoritesList {
   // Draws the list with its top-left at (x, y) on the panel; gives the y below it.
   int draw(platform::Canvas& c, const FavoritesStore& store, int x, int y, int mouseX, int mouseY, int updateCount,
            bool touch) const;
+  // Names everything draw() would show with the list at (x, y): the rows in sight, their names
+  // and states, the scroll, the name being typed and its cursor, and the pointer while it is
+  // over the list. Equal keys draw equal pictures (the side panel keeps the picture by it).
+  std::string drawKey(const FavoritesStore& store, int x, int y, int mouseX, int mouseY, int updateCount,
+                      bool touch) const;
   // How many times a row's name was fitted to its width (a name is fitted when it or its width
   // changes, never per frame).
   int nameFits() const;

@@ -1,6 +1,9 @@
 // The favourites list's drawing: rows clipped to the list's room, the scroll bar, names fitted
 // once per change.
+#include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "game/records/favorites.h"
 #include "game/panels/favorites_list_art.h"
@@ -25,6 +28,30 @@ const std::string& FavoritesList::Art::fitted(std::uint64_t id, const std::strin
 }
 
 int FavoritesList::nameFits() const { return art_->fits; }
+
+std::string FavoritesList::drawKey(const FavoritesStore& store, int x, int y, int mouseX, int mouseY, int updateCount,
+                                   bool touch) const {
+  const int count = store.count();
+  std::string key;
+  auto out = std::back_inserter(key);
+  if (count == 0) {
+    fmt::format_to(out, "empty {}", touch);
+    return key;
+  }
+  const int vis = visibleHeight(count);
+  // The pointer matters only over the list (its buttons light up); elsewhere it is left out.
+  const bool over = mouseX >= x - 10 && mouseX <= x + 200 && mouseY >= y - 10 && mouseY <= y + vis + 10;
+  fmt::format_to(out, "{} {} {} {} {} {} {} {} {}|", count, vis, scroll_, selected_, editing_, confirmDel_, dragging_,
+                 canScroll(count), touch);
+  if (over) fmt::format_to(out, "m{},{}|", mouseX - x, mouseY - y);
+  if (editing_ >= 0) fmt::format_to(out, "e{}{}|", (updateCount / 30) % 2 == 0, field_.text());
+  for (int i = std::max(0, static_cast<int>(std::floor(scroll_ / kFavRowHeight))); i < count; ++i) {
+    if (y + static_cast<int>(std::lround(kFavRowHeight * i - scroll_)) >= y + vis) break;
+    const Favorite& f = store.list()[static_cast<std::size_t>(i)];
+    fmt::format_to(out, "{}:{}:{}|", i, f.id, f.name);
+  }
+  return key;
+}
 
 int FavoritesList::draw(platform::Canvas& c, const FavoritesStore& store, int x, int y, int mouseX, int mouseY,
                         int updateCount, bool touch) const {

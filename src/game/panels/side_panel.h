@@ -73,6 +73,10 @@ class SidePanel final : public Screen {
   bool update(const Input& in, TimePoint now) override;
   // Draws into the panels' layer (interface units: the canvas is the window divided by scale).
   void draw(platform::Canvas& layer, const UiView& view, TimePoint now) const override;
+  // The next draw makes every kept picture again (the first draw's cost, for benches), or only
+  // the minimap's layer of algae and islands.
+  void dropPictures();
+  void refreshMinimap();
   // The hovered creature's details, on the screen in screen pixels.
   void drawTooltip(platform::Canvas& screen, double textSize) const;
   // A new world: the panel starts again; hidden, it stays slid out.

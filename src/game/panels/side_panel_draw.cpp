@@ -37,6 +37,7 @@ int mature(const Pond& pond) {
 }
 
 void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const PanelContext& c) {
+  if (art.minimapLayer && (art.minimapGraphics != &g || !art.minimapLayer->valid())) art.minimapLayer.reset();
   if (!art.minimapLayer) {
     auto img = g.newImage(kMinimapW, kMinimapH);
     if (!img) {
@@ -44,8 +45,10 @@ void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const Panel
       return;
     }
     art.minimapLayer = *img;
+    art.minimapGraphics = &g;
   }
   const Pond& pond = *c.pond;
+  art.minimapWorldW = pond.worldWidth, art.minimapWorldH = pond.worldHeight;
   auto& px = art.minimapPixels;
   px.assign(static_cast<std::size_t>(kMinimapW) * kMinimapH * 4, 0);
   for (std::size_t i = 0; i < px.size(); i += 4) px[i + 2] = 32, px[i + 3] = 255;
@@ -72,7 +75,9 @@ void rebuildMinimapLayer(SidePanel::Art& art, platform::Graphics& g, const Panel
 
 void drawMinimap(SidePanel::Art& art, platform::Canvas& cv, const PanelContext& c, int x, int y) {
   if (!c.pond) return;
-  if (!art.minimapLayer || art.minimapAge % kMinimapEvery == 0) rebuildMinimapLayer(art, cv.graphics(), c);
+  const bool stale = !art.minimapLayer || art.minimapGraphics != &cv.graphics() || !art.minimapLayer->valid() ||
+                     art.minimapWorldW != c.pond->worldWidth || art.minimapWorldH != c.pond->worldHeight;
+  if (stale || art.minimapAge % kMinimapEvery == 0) rebuildMinimapLayer(art, cv.graphics(), c);
   ++art.minimapAge;
   if (art.minimapLayer) cv.drawImage(*art.minimapLayer, platform::Affine().translate(x, y));
   const Pond& pond = *c.pond;
@@ -132,98 +137,151 @@ void drawSpeedBox(platform::Canvas& cv, int x, int y, int level, bool touch) {
 
 }  // namespace
 
+namespace {
+
+// The units a section's contents take below its header when open.
+int bodyHeight(std::string_view key, const PanelContext& c, const std::vector<std::string>& lines,
+               const FavoritesList& favorites) {
+  if (key == "minimap") return 125;
+  if (key == "population") return c.pond ? 90 : 0;
+  if (key == "graph") return 80;
+  if (key == "predator") return c.predators ? 15 * static_cast<int>(lines.size()) + 5 : 0;
+  if (key == "simulation") return 45;
+  if (key == "favorites" && c.favorites) {
+    const int n = c.favorites->count();
+    return n == 0 ? 30 : favorites.visibleHeight(n);
+  }
+  return 0;
+}
+
+}  // namespace
+
 void SidePanel::draw(platform::Canvas& cv, const UiView& /*view*/, TimePoint /*now*/) const {
   const PanelContext c = context();
   const int W = cv.width(), H = cv.height();
   const int px = left(W);
   const int mx = mouseX_, my = mouseY_;
+  Art& art = *art_;
   if (slide_ > 0) {
     cv.fillRect(static_cast<float>(px), 0, kSidePanelWidth, static_cast<float>(H), Color{20, 20, 40, 220});
     const int x = px + 10;
     int y = 10;
-    for (Section& s : sections_) {
+    for (std::size_t k = 0; k < sections_.size(); ++k) {
+      Section& s = sections_[k];
       s.y = y;
       const bool hot = mx >= x && mx <= x + 190 && my >= y && my <= y + 20;
-      cv.fillRect(static_cast<float>(x), static_cast<float>(y), 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
-      text(cv, s.collapsed ? "[+]" : "[-]", x + 5, y + 5);
-      text(cv, s.title, x + 30, y + 5);
-      int cy = y + 25;
+      const std::string_view key = s.key;
+      // The section's picture starts 2 units left of the header (the favourites' selection
+      // reaches there) at the header's top; its contents are drawn at (bx, by) within it.
+      const int ox = x - 2, oy = y, bx = 2, by = 25;
+      const int rmx = mx - ox, rmy = my - oy;
+      std::vector<std::string> lines;
+      std::string pictureKey = fmt::format("{}{}{}|", s.title, s.collapsed, hot);
+      auto keyOut = std::back_inserter(pictureKey);
       if (!s.collapsed) {
-        const std::string_view key = s.key;
-        if (key == "minimap") {
-          drawMinimap(*art_, cv, c, x + 5, cy);
-          cy += 125;
-        } else if (key == "population" && c.pond) {
+        if (key == "population" && c.pond) {
           const Pond& p = *c.pond;
-          text(cv, fmt::format("Alive: {}", livingCount(p)), x, cy);
-          text(cv, fmt::format("Mature: {}", mature(p)), x, cy + 15);
-          text(cv, fmt::format("Max: {}", c.maxCount), x, cy + 30);
-          text(cv, fmt::format("Capacity: {}", p.carryingCapacity), x, cy + 45);
-          text(cv, fmt::format("Descendants: {}", p.numDescendants), x, cy + 60);
-          text(cv, fmt::sprintf("Avg: %.1f", c.average), x, cy + 75);
-          cy += 90;
-        } else if (key == "graph") {
-          drawGraph(cv, history_, x + 5, cy);
-          cy += 80;
+          lines = {fmt::format("Alive: {}", livingCount(p)),        fmt::format("Mature: {}", mature(p)),
+                   fmt::format("Max: {}", c.maxCount),              fmt::format("Capacity: {}", p.carryingCapacity),
+                   fmt::format("Descendants: {}", p.numDescendants), fmt::sprintf("Avg: %.1f", c.average)};
         } else if (key == "predator" && c.predators) {
-          const auto lines = predatorStatLines(*c.predators);
-          for (std::size_t i = 0; i < lines.size(); ++i) text(cv, lines[i], x, cy + 15 * static_cast<int>(i));
-          cy += 15 * static_cast<int>(lines.size()) + 5;
+          lines = predatorStatLines(*c.predators);
         } else if (key == "simulation") {
-          text(cv, "Time: " + formatDuration(c.elapsed), x, cy);
-          text(cv, fmt::sprintf("FPS: %.0f", c.fps), x, cy + 15);
-          text(cv, std::string("Paint mode: ") + (c.paintMode ? "On" : "Off"), x, cy + 30);
-          drawTextButton(cv, x + 104, cy + 30, 72, c.touch ? "Editor" : "Editor (E)", c.designerOpen, mx, my);
-          cy += 45;
+          lines = {"Time: " + formatDuration(c.elapsed), fmt::sprintf("FPS: %.0f", c.fps),
+                   std::string("Paint mode: ") + (c.paintMode ? "On" : "Off")};
+          const bool buttonHot = rmx >= bx + 104 && rmx < bx + 176 && rmy >= by + 30 && rmy < by + 44;
+          fmt::format_to(keyOut, "{}{}{}|", c.touch, c.designerOpen, buttonHot);
+        } else if (key == "graph") {
+          fmt::format_to(keyOut, "{}|", history_.size() < 2 ? -1 : *std::max_element(history_.begin(), history_.end()));
+          for (int v : history_) fmt::format_to(keyOut, "{},", v);
         } else if (key == "favorites" && c.favorites) {
-          cy = favorites_.draw(cv, *c.favorites, x, cy, mx, my, c.updateCount, c.touch);
+          pictureKey += favorites_.drawKey(*c.favorites, bx, by, rmx, rmy, c.updateCount, c.touch);
         }
+        for (const std::string& l : lines) fmt::format_to(keyOut, "{}\n", l);
       }
+      const int body = s.collapsed ? 0 : bodyHeight(key, c, lines, favorites_);
+      const int pictureH = (s.collapsed || key == "minimap") ? 20 : by + body;
+      art.sections[k].draw(cv, ox, oy, 194, pictureH, pictureKey, [&](platform::Canvas& pc) {
+        pc.fillRect(bx, 0, 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
+        text(pc, s.collapsed ? "[+]" : "[-]", bx + 5, 5);
+        text(pc, s.title, bx + 30, 5);
+        if (s.collapsed) return;
+        if (key == "graph") {
+          drawGraph(pc, history_, bx + 5, by);
+        } else if (key == "simulation") {
+          drawTextButton(pc, bx + 104, by + 30, 72, c.touch ? "Editor" : "Editor (E)", c.designerOpen, rmx, rmy);
+        } else if (key == "favorites" && c.favorites) {
+          favorites_.draw(pc, *c.favorites, bx, by, rmx, rmy, c.updateCount, c.touch);
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) text(pc, lines[i], bx, by + 15 * static_cast<int>(i));
+      });
+      if (!s.collapsed && key == "minimap") drawMinimap(art, cv, c, x + 5, y + 25);
+      const int cy = y + 25 + body;
       s.height = cy - y;
       y = cy + 5;
     }
     const int hy = H - 116;
     const bool hot = mx >= x && mx <= x + 190 && my >= hy && my <= hy + 20;
-    cv.fillRect(static_cast<float>(x), static_cast<float>(hy), 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
-    const std::string help = c.touch ? "Help: how to play" : "Help: how to play (I)";
-    text(cv, help, x + (190 - textWidth(help, kPanelText)) / 2, hy + 4);
-    drawSpeedBox(cv, x, H - 90, c.speedLevel, c.touch);
+    art.help.draw(cv, x, hy, 190, 20, fmt::format("{}{}", hot, c.touch), [&](platform::Canvas& pc) {
+      pc.fillRect(0, 0, 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
+      const std::string help = c.touch ? "Help: how to play" : "Help: how to play (I)";
+      text(pc, help, (190 - textWidth(help, kPanelText)) / 2, 4);
+    });
+    art.speed.draw(cv, x, H - 90, 190, 75, fmt::format("{}{}", c.speedLevel, c.touch),
+                   [&](platform::Canvas& pc) { drawSpeedBox(pc, 0, 0, c.speedLevel, c.touch); });
   }
   // The tab, also while hidden.
   const bool hot = overTab(mx, my, W);
   const int tw = panelHidden ? 60 : 24, th = panelHidden ? 34 : 20;
-  cv.fillRect(static_cast<float>(px - tw), 6, static_cast<float>(tw), static_cast<float>(th),
-              hot ? Color{60, 60, 100, 230} : Color{20, 20, 40, 220});
-  if (panelHidden) {
-    text(cv, "<<", px - 36, 8);
-    const std::string s = c.paused ? "Paused" : fmt::format("Speed {}", c.speedLevel);
-    text(cv, s, px - 60 + (60 - textWidth(s, kPanelText)) / 2, 23);
-  } else {
-    text(cv, ">>", px - 18, 8);
-  }
+  const std::string tabKey = fmt::format("{}{}{}{}", hot, panelHidden, c.paused, c.speedLevel);
+  art.tab.draw(cv, px - tw, 6, tw, th, tabKey, [&](platform::Canvas& pc) {
+    pc.fillRect(0, 0, static_cast<float>(tw), static_cast<float>(th), hot ? Color{60, 60, 100, 230} : Color{20, 20, 40, 220});
+    if (panelHidden) {
+      text(pc, "<<", 24, 2);
+      const std::string s = c.paused ? "Paused" : fmt::format("Speed {}", c.speedLevel);
+      text(pc, s, (60 - textWidth(s, kPanelText)) / 2, 17);
+    } else {
+      text(pc, ">>", 6, 2);
+    }
+  });
 }
+
+void SidePanel::dropPictures() {
+  for (CachedPicture& p : art_->sections) p.invalidate();
+  art_->help.invalidate();
+  art_->speed.invalidate();
+  art_->tab.invalidate();
+  art_->tooltip.invalidate();
+  refreshMinimap();
+}
+
+void SidePanel::refreshMinimap() { art_->minimapAge = 0; }
 
 void SidePanel::drawTooltip(platform::Canvas& screen, double size) const {
   if (!hovered_) return;
   const std::vector<std::string> lines = tooltipLines(*hovered_);
   const int lh = lineHeight(size);
   int w = 0, h = 12;
+  std::string key = fmt::format("{}|", size);
   for (const std::string& l : lines) {
     w = std::max(w, textWidth(l, size));
     h += l.empty() ? lh / 3 : lh;
+    key += l;
+    key += '\n';
   }
   w += 20;
   int x = worldMouseX_ + 15, y = worldMouseY_ + 15;
   if (x + w > screen.width()) x = worldMouseX_ - 15 - w;
   if (y + h > screen.height()) y = worldMouseY_ - 15 - h;
-  const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-  screen.fillRect(fx, fy, static_cast<float>(w), static_cast<float>(h), Color{40, 40, 60, 240});
-  screen.strokeRect(fx + 1, fy + 1, static_cast<float>(w - 2), static_cast<float>(h - 2), 2, kWhite);
-  int ty = y + 6;
-  for (const std::string& l : lines) {
-    if (!l.empty()) drawText(screen, l, x + 10, ty, size);
-    ty += l.empty() ? lh / 3 : lh;
-  }
+  art_->tooltip.draw(screen, x, y, w, h, key, [&](platform::Canvas& pc) {
+    pc.fillRect(0, 0, static_cast<float>(w), static_cast<float>(h), Color{40, 40, 60, 240});
+    pc.strokeRect(1, 1, static_cast<float>(w - 2), static_cast<float>(h - 2), 2, kWhite);
+    int ty = 6;
+    for (const std::string& l : lines) {
+      if (!l.empty()) drawText(pc, l, 10, ty, size);
+      ty += l.empty() ? lh / 3 : lh;
+    }
+  });
 }
 
 }  // namespace game

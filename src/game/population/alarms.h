@@ -11,6 +11,7 @@
 // randomWorldSpot gives a spot anywhere in the world).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -153,6 +154,9 @@ class Alarms {
   int alarmsRaised_ = 0;
   int autoRescues_ = 0;
   KeepAlive keepAlive_;
+  // The drawing's kept texts (alarms_draw.cpp), made on first draw.
+  struct Art;
+  mutable std::shared_ptr<Art> art_;
 };
 
 // The keep-alive's target: the run's mean rounded, at least 20, at most the capacity.

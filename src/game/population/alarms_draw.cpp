@@ -1,6 +1,9 @@
-// Drawing of the alarm boxes and the keep-alive status.
+// Drawing of the alarm boxes and the keep-alive status: boxes filled every frame (they pulse),
+// their texts kept pictures made again when a line changes.
+#include <array>
 #include <cmath>
 
+#include "game/ui/cached_picture.h"
 #include "game/population/alarms.h"
 #include "game/ui/text.h"
 #include "platform/graphics.h"
@@ -8,6 +11,11 @@
 namespace game {
 
 using platform::Color;
+
+struct Alarms::Art {
+  std::array<CachedText, 4> lines;
+  CachedText keepAlive;
+};
 
 void Alarms::draw(platform::Canvas& screen, const AlarmView& view) const {
   const std::vector<std::string> lines = texts(view.chatReading);
@@ -20,6 +28,7 @@ void Alarms::draw(platform::Canvas& screen, const AlarmView& view) const {
   const double t = static_cast<double>(view.millis);
   const auto alpha = static_cast<std::uint8_t>(std::trunc(230 * (0.75 + 0.25 * std::sin(t / 250))));
   const bool creatureLine = swimletAlarm_ != SwimletAlarm::None;
+  if (!art_) art_ = std::make_shared<Art>();
   for (int i = 0; i < count; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i)];
     const int w = textWidth(line, size) + 24;
@@ -27,7 +36,9 @@ void Alarms::draw(platform::Canvas& screen, const AlarmView& view) const {
     const int y = y0 + i * (h + 12);
     const Color box = (i == 0 && creatureLine) ? Color{200, 40, 40, alpha} : Color{210, 140, 20, alpha};
     screen.fillRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(w), static_cast<float>(h + 8), box);
-    drawText(screen, line, x + 12, y + 4, size);
+    const Color white{255, 255, 255, 255};
+    if (static_cast<std::size_t>(i) < art_->lines.size()) art_->lines[static_cast<std::size_t>(i)].draw(screen, line, x + 12, y + 4, white, size);
+    else drawText(screen, line, x + 12, y + 4, size);
   }
 }
 
@@ -38,7 +49,8 @@ void Alarms::drawKeepAlive(platform::Canvas& screen, int worldViewWidth) const {
   const int tw = textWidth(status, kSize);
   screen.fillRect(static_cast<float>(worldViewWidth - tw - 52), 8, static_cast<float>(tw + 12),
                   static_cast<float>(lineHeight(kSize) + 4), Color{0, 0, 0, 150});
-  drawTextColor(screen, status, worldViewWidth - tw - 46, 10, Color{170, 220, 170, 255}, kSize);
+  if (!art_) art_ = std::make_shared<Art>();
+  art_->keepAlive.draw(screen, status, worldViewWidth - tw - 46, 10, Color{170, 220, 170, 255}, kSize);
 }
 
 }  // namespace game

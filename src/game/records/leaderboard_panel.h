@@ -8,6 +8,7 @@
 // thumbnails it keeps and the "+" buttons of the frame, in leaderboard_panel_draw.cpp.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,6 +72,8 @@ class LeaderboardPanel final : public Screen {
   int scroll() const { return scroll_; }
   const std::vector<BoardFavButton>& favButtons() const { return favButtons_; }
   std::size_t cachedThumbs() const { return thumbs_.size(); }
+  // How many times the page's picture was made (tests and benches).
+  int pageBuilds() const;
 
  private:
   BoardContext context() const;
@@ -102,6 +105,10 @@ class LeaderboardPanel final : public Screen {
   mutable std::map<SwimletPtr, std::optional<platform::Image>> thumbs_;
   mutable std::vector<SwimletPtr> usedThumbs_;
   mutable SwimletPainter painter_;
+  // The page's kept picture, the tab's, and what the page showed when the picture was made
+  // (leaderboard_panel_draw.cpp).
+  struct Art;
+  mutable std::shared_ptr<Art> art_;
 };
 
 }  // namespace game

@@ -1,9 +1,17 @@
 // The leaderboard panel's drawing: the tab, the page buttons, the two pages, the "+" buttons
 // of the frame and the thumbnails it keeps while their swimlets stay on the page shown.
+//
+// The page (header, page buttons, list) is a kept picture. Each frame the list is first drawn
+// on a one-pixel image with its texts collected: those texts, the thumbnails, the "+" buttons
+// and the rows' shades name what the page shows, and the picture is made again only when that
+// changes.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <numbers>
+
+#include <fmt/format.h>
 
 #include "base/mathutil.h"
 #include "game/narration/chatter.h"
@@ -13,6 +21,7 @@
 #include "game/records/favorites.h"
 #include "game/records/leaderboard.h"
 #include "game/records/leaderboard_panel.h"
+#include "game/ui/cached_picture.h"
 #include "game/ui/panel_widgets.h"
 #include "game/ui/text.h"
 
@@ -68,6 +77,15 @@ std::string ownDisplayName(const Swimlet& s) {
 
 }  // namespace
 
+struct LeaderboardPanel::Art {
+  CachedPicture page;
+  CachedText tab;
+  std::optional<platform::Image> probe;  // 1 x 1: the list drawn only for its texts
+  std::string key;
+};
+
+int LeaderboardPanel::pageBuilds() const { return art_ ? art_->page.builds() : 0; }
+
 std::string LeaderboardPanel::fitBefore(const std::string& s, int x, int margin) const {
   return fitText(s, right() - margin - x, kPanelText);
 }
@@ -112,28 +130,68 @@ void LeaderboardPanel::draw(platform::Canvas& layer, const UiView& /*view*/, Tim
   const BoardContext ctx = context();
   const int r = right();
   const int panelH = layer.height();
+  if (!art_) art_ = std::make_shared<Art>();
+  Art& art = *art_;
   if (!designerOpen_) {
     layer.fillRect(static_cast<float>(r), 6, 24, 20, kTabBg);
-    text(layer, shown_ ? "<<" : ">>", r + 6, 8);
+    art.tab.draw(layer, shown_ ? "<<" : ">>", r + 6, 8, Color{255, 255, 255, 255}, kPanelText);
   }
   if (slide_ <= 0) return;
   favButtons_.clear();
   layer.fillRect(static_cast<float>(r - kBoardPanelWidth), 0, kBoardPanelWidth, static_cast<float>(panelH), kPanelBg);
-  text(layer, "Leaderboard", r - 300, 8);
-  const char* pages[2] = {"This run", "All-time"};
-  for (int i = 0; i < 2; ++i) {
-    const int bx = r - 300 + 147 * i;
-    layer.fillRect(static_cast<float>(bx), 26, 143, 16, (i == 1) == allTime_ ? kPageActive : kPageIdle);
-    text(layer, pages[i], bx + (143 - textWidth(pages[i], kPanelText)) / 2, 27);
-  }
+  const int x = r - 300;
   listTop_ = kBoardListTop;
+  const int y0 = listTop_ - scroll_;
+  const platform::Rect listRect{r - kBoardPanelWidth, listTop_, kBoardPanelWidth, std::max(0, panelH - listTop_)};
+  auto drawList = [&](platform::Canvas& list) {
+    favButtons_.clear();
+    usedThumbs_.clear();
+    return allTime_ ? drawAllTime(list, ctx, x, y0) : drawThisRun(list, ctx, x, y0);
+  };
+  // What the page shows: its place, page and scroll, and the list's texts, thumbnails, "+"
+  // buttons and shades as a drawing on a one-pixel image leaves them.
+  std::string& key = art.key;
+  key.clear();
+  auto out = std::back_inserter(key);
+  fmt::format_to(out, "{} {} {} {} {}|", r, panelH, allTime_, scroll_, ctx.records != nullptr);
+  if (ctx.records) {
+    if (!art.probe || !art.probe->valid()) {
+      auto img = layer.graphics().newImage(1, 1);
+      if (img) art.probe = *img;
+    }
+    if (art.probe) {
+      platform::Canvas probe(layer.graphics(), *art.probe);
+      beginDeferredText(1);
+      const int end = drawList(probe);
+      const std::vector<DeferredText> texts = endDeferredText();
+      listH_ = end + scroll_ - listTop_;
+      for (const DeferredText& t : texts)
+        fmt::format_to(out, "{},{},{},{},{},{},{}:{}\n", t.x, t.y, t.size, t.c.r, t.c.g, t.c.b, t.c.a, t.s);
+      for (const SwimletPtr& s : usedThumbs_) fmt::format_to(out, "t{}|", static_cast<const void*>(s.get()));
+      for (const BoardFavButton& b : favButtons_) {
+        const int dx = mouseX_ - b.x, dy = mouseY_ - b.y;
+        fmt::format_to(out, "f{},{},{}|", b.x, b.y, dx * dx + dy * dy <= 49);
+      }
+      if (!allTime_) {
+        const Leaderboard& b = *ctx.records;
+        for (const SwimletPtr* h : {&b.oldest(), &b.parent(), &b.biggest()}) fmt::format_to(out, "a{}", *h && (*h)->isAlive);
+      }
+    }
+  }
+  art.page.draw(layer, 0, 0, std::max(1, r), panelH, key, [&](platform::Canvas& pc) {
+    text(pc, "Leaderboard", r - 300, 8);
+    const char* pages[2] = {"This run", "All-time"};
+    for (int i = 0; i < 2; ++i) {
+      const int bx = r - 300 + 147 * i;
+      pc.fillRect(static_cast<float>(bx), 26, 143, 16, (i == 1) == allTime_ ? kPageActive : kPageIdle);
+      text(pc, pages[i], bx + (143 - textWidth(pages[i], kPanelText)) / 2, 27);
+    }
+    if (!ctx.records) return;
+    platform::Canvas list = pc.clipped(listRect);
+    const int end = drawList(list);
+    listH_ = end + scroll_ - listTop_;
+  });
   if (!ctx.records) return;
-  platform::Canvas list = layer.clipped(platform::Rect{r - kBoardPanelWidth, listTop_, kBoardPanelWidth,
-                                                       std::max(0, panelH - listTop_)});
-  usedThumbs_.clear();
-  const int x = r - 300, y0 = listTop_ - scroll_;
-  const int end = allTime_ ? drawAllTime(list, ctx, x, y0) : drawThisRun(list, ctx, x, y0);
-  listH_ = end + scroll_ - listTop_;
   const int v = panelH - listTop_;
   if (v > 0 && listH_ > v) {
     const double len = std::max(20.0, static_cast<double>(v) * v / listH_);

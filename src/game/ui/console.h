@@ -8,6 +8,7 @@
 // ConsoleHooks, wired by the game.
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -82,6 +83,9 @@ class Console final : public Screen {
   int histPos_ = 0;
   int ticks_ = 0;  // update ticks while open (the cursor blinks every 30)
   ConsolePlace place_;
+  // The drawing's kept texts (console_draw.cpp), made on first draw.
+  struct Art;
+  mutable std::shared_ptr<Art> art_;
 };
 
 }  // namespace game

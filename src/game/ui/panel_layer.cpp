@@ -18,7 +18,7 @@ void PanelLayer::draw(platform::Canvas& screen, double scale, const std::functio
     return;
   }
   const auto [w, h] = size(screen.width(), screen.height(), scale);
-  if (!image_ || image_->width() != w || image_->height() != h) {
+  if (!image_ || !image_->valid() || image_->width() != w || image_->height() != h) {
     if (image_) image_->release();
     image_.reset();
     auto img = screen.graphics().newImage(w, h);
@@ -30,22 +30,26 @@ void PanelLayer::draw(platform::Canvas& screen, double scale, const std::functio
   }
   platform::Canvas layer(screen.graphics(), *image_);
   layer.clear();
-  beginDeferredText();
+  beginDeferredText(scale);
   panels(layer);
   const std::vector<DeferredText> texts = endDeferredText();
   screen.drawImage(*image_, platform::Affine().scale(scale, scale), {}, platform::Filter::Linear);
   const platform::Rect whole{0, 0, w, h};
   for (const DeferredText& t : texts) {
     const int x = base::roundHalfAway(t.x * scale), y = base::roundHalfAway(t.y * scale);
+    auto put = [&](platform::Canvas& on) {
+      if (t.image.valid()) on.drawImage(t.image, platform::Affine().translate(x, y));
+      else drawTextColor(on, t.s, x, y, t.c, t.size * scale);
+    };
     if (t.clip == whole) {
-      drawTextColor(screen, t.s, x, y, t.c, t.size * scale);
+      put(screen);
       continue;
     }
     const int x0 = static_cast<int>(std::floor(t.clip.x * scale)), y0 = static_cast<int>(std::floor(t.clip.y * scale));
     const int x1 = static_cast<int>(std::ceil((t.clip.x + t.clip.w) * scale));
     const int y1 = static_cast<int>(std::ceil((t.clip.y + t.clip.h) * scale));
     platform::Canvas clipped = screen.clipped(platform::Rect{x0, y0, x1 - x0, y1 - y0});
-    drawTextColor(clipped, t.s, x, y, t.c, t.size * scale);
+    put(clipped);
   }
 }
 

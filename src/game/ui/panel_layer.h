@@ -3,7 +3,8 @@
 // at any other scale they draw in interface units on an image the window's size divided by the
 // scale, which is then enlarged onto the screen with linear filtering, while their texts are
 // postponed and drawn afterwards straight on the screen at the scaled size, so that they stay
-// sharp. A text drawn under a clip (a scrolled list) keeps that clip, scaled.
+// sharp. A text drawn under a clip (a scrolled list) keeps that clip, scaled. Kept pictures
+// (cached_picture.h) made at screen resolution are placed the same way, with the texts.
 #include <functional>
 #include <optional>
 

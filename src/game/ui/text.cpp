@@ -12,7 +12,16 @@
 namespace game {
 namespace {
 
-std::optional<std::vector<DeferredText>> gDeferred;
+// The postponing layers being drawn, innermost last; an entry without a list draws straight.
+struct Deferral {
+  std::optional<std::vector<DeferredText>> texts;
+  double scale = 1;
+};
+std::vector<Deferral> gDeferred;
+
+std::vector<DeferredText>* deferring() {
+  return gDeferred.empty() || !gDeferred.back().texts ? nullptr : &*gDeferred.back().texts;
+}
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -36,9 +45,9 @@ void drawText(platform::Canvas& canvas, std::string_view s, int x, int y, double
 }
 
 void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, platform::Color c, double size) {
-  if (gDeferred) {
-    gDeferred->push_back(DeferredText{std::string(s), x, y, size, c,
-                                      canvas.clip().value_or(platform::Rect{0, 0, canvas.width(), canvas.height()})});
+  if (auto* list = deferring()) {
+    list->push_back(DeferredText{std::string(s), x, y, size, c,
+                                 canvas.clip().value_or(platform::Rect{0, 0, canvas.width(), canvas.height()}), {}});
     return;
   }
   uiFont().draw(canvas, s, static_cast<float>(x), static_cast<float>(y), c, size);
@@ -117,13 +126,29 @@ void drawBox(platform::Canvas& canvas, std::string_view s, int x, int y, int r, 
                 size);
 }
 
-void beginDeferredText() { gDeferred.emplace(); }
+void beginDeferredText(double scale) { gDeferred.push_back(Deferral{std::vector<DeferredText>{}, scale}); }
 
 std::vector<DeferredText> endDeferredText() {
   std::vector<DeferredText> out;
-  if (gDeferred) out = std::move(*gDeferred);
-  gDeferred.reset();
+  if (gDeferred.empty()) return out;
+  if (gDeferred.back().texts) out = std::move(*gDeferred.back().texts);
+  gDeferred.pop_back();
   return out;
+}
+
+double deferredScale() { return deferring() ? gDeferred.back().scale : 1; }
+
+bool deferImage(const platform::Canvas& canvas, const platform::Image& image, int x, int y) {
+  auto* list = deferring();
+  if (!list) return false;
+  list->push_back(DeferredText{{}, x, y, 0, {}, canvas.clip().value_or(platform::Rect{0, 0, canvas.width(), canvas.height()}),
+                               image});
+  return true;
+}
+
+StraightText::StraightText() { gDeferred.push_back(Deferral{}); }
+StraightText::~StraightText() {
+  if (!gDeferred.empty()) gDeferred.pop_back();
 }
 
 }  // namespace game

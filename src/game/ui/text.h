@@ -42,16 +42,35 @@ std::vector<std::string> wrapText(std::string_view s, int widthLimit, double siz
 void drawBox(platform::Canvas& canvas, std::string_view s, int x, int y, int r, int g, int b, int a, double size,
              double alpha);
 
-// One text whose drawing was postponed while the panels draw into their scaled layer.
+// One text, or one kept picture, whose drawing was postponed while the panels draw into their
+// scaled layer. A picture (image valid) is already at screen resolution: it goes at (x, y)
+// scaled, 1:1, and s, size and c are unused.
 struct DeferredText {
   std::string s;
   int x = 0, y = 0;
   double size = 0;
   platform::Color c;
   platform::Rect clip;  // the canvas's clip, or the whole canvas: where the text may show
+  platform::Image image;
 };
-// While active, drawTextColor appends to the list instead of drawing.
-void beginDeferredText();
+// While active, drawTextColor appends to the list instead of drawing; scale is the layer's, by
+// which the list will be enlarged onto the screen. The lists nest: a begin inside another
+// collects apart until its end.
+void beginDeferredText(double scale = 1);
 std::vector<DeferredText> endDeferredText();
+// The scale of the postponing layer being drawn, or 1 while texts are drawn straight.
+double deferredScale();
+// Postpones a picture made at screen resolution (see DeferredText); false, and nothing is
+// kept, while texts are drawn straight.
+bool deferImage(const platform::Canvas& canvas, const platform::Image& image, int x, int y);
+// Texts are drawn straight while one of these lives, even inside a postponing layer (a kept
+// picture drawing its texts into its own image).
+class StraightText {
+ public:
+  StraightText();
+  ~StraightText();
+  StraightText(const StraightText&) = delete;
+  StraightText& operator=(const StraightText&) = delete;
+};
 
 }  // namespace game

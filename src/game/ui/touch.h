@@ -8,6 +8,7 @@
 // ceil(n * k); labels are drawn at 13 * k pixels.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,9 @@ class TouchControls {
   GestureMode mode_ = GestureMode::None;
   int startX_ = 0, startY_ = 0, startAt_ = 0;
   int lastX_ = 0, lastY_ = 0;
+  // The drawing's kept picture of the controls (touch_draw.cpp), made on first draw.
+  struct Art;
+  mutable std::shared_ptr<Art> art_;
 };
 
 // ceil(n * k) pixels.

@@ -2,12 +2,15 @@
 // sections and their fitting, the figures, the tooltip and the scaled layer.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../shell/game_fixture.h"
 #include "base/random.h"
 #include "game/creatures/breeding.h"
 #include "game/predators/predator.h"
 #include "game/ui/panel_layer.h"
 #include "game/ui/text.h"
+#include "platform/draw_counts.h"
 
 using platform::MouseButton;
 
@@ -247,6 +250,103 @@ TEST_F(SidePanelDrawTest, ScaledLayerKeepsAClippedTextInsideItsClip) {
   for (int y = 150; y < 175 && !unclipped; ++y)
     for (int x = 450; x < 470; ++x) unclipped = unclipped || at(x, y).r > 100;
   EXPECT_TRUE(unclipped);
+}
+
+TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
+  // Each change is drawn once over the kept pictures, then again with every picture made anew:
+  // the panel must look the same both ways (nothing stale), and not as it did before.
+  place(false);
+  g->setPaused(true);
+  tick();
+  struct Row {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Row> rows = {
+      {"a figure", [&] { g->world.pond.carryingCapacity += 1111; }},
+      {"a section collapsed", [&] { g->sidePanel.section("graph").collapsed = true; }},
+      {"the pointer over a header", [&] { mouse(1200, g->sidePanel.sections()[1].y + 10); tick(); }},
+      {"the UI scale (text size huge)", [&] { g->textSize = 4; }},
+      {"the UI scale back to 1", [&] { g->textSize = 1; }},
+      {"the window resized", [&] { g->layout(1100, 700); }},
+  };
+  auto panel = [&] {  // the panel's columns at any scale used here
+    std::vector<std::uint8_t> out;
+    for (int y = 0; y < 800; ++y)
+      out.insert(out.end(), pixels.begin() + (y * 1280 + 1280 - 320) * 4, pixels.begin() + (y * 1280 + 1280) * 4);
+    return out;
+  };
+  for (const Row& r : rows) {
+    drawFrame();
+    const std::vector<std::uint8_t> before = panel();
+    r.change();
+    drawFrame();
+    const std::vector<std::uint8_t> kept = panel();
+    g->sidePanel.dropPictures();
+    drawFrame();
+    EXPECT_TRUE(kept == panel()) << r.what;
+    EXPECT_FALSE(kept == before) << r.what;
+  }
+}
+
+TEST_F(SidePanelDrawTest, ASteadyFrameDrawsNoTextWithTheListOpenAlsoWhileANameIsTyped) {
+  // Kept pictures are kept: with nothing changed between frames (paused, the pointer resting
+  // on a favourite's row), a second frame of the panel draws no text at all.
+  place(false);
+  base::sharedRng().seed(11);
+  auto s = game::addSwimletAt(g->world.pond, 300, 300);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(g->favorites.addNamed(*s, "Alpha"));
+  g->sidePanel.section("favorites").collapsed = false;
+  g->setPaused(true);
+  mouse(1180, 560);
+  tick(2);
+  const game::UiView view = g->uiView();
+  platform::Canvas screen(*gfx, screenImg);
+  auto frame = [&] {
+    g->panelLayer.draw(screen, g->uiScale(), [&](platform::Canvas& layer) { g->sidePanel.draw(layer, view, {}); });
+  };
+  for (bool typing : {false, true}) {
+    if (typing) {  // a click on the row's name: its name is being typed, the cursor shown
+      g->sidePanel.favorites().click(g->favorites, 100, 20, g->updateCount);
+      ASSERT_TRUE(g->sidePanel.favorites().editing());
+    }
+    for (int size : {1, 4}) {  // UI scale 1, then 1.5
+      g->textSize = size;
+      frame();
+      const std::uint64_t texts = platform::drawCounts().textDraws;
+      frame();
+      EXPECT_EQ(platform::drawCounts().textDraws, texts) << "text size " << size << (typing ? ", typing" : "");
+    }
+  }
+}
+
+TEST_F(SidePanelDrawTest, KeptPicturesAreMadeAgainForAnotherRenderer) {
+  // The pictures (and the minimap's layer) kept for one renderer, still alive, are not drawn
+  // with another: the panel there looks as if drawn from scratch, at scale 1 and 1.5.
+  place(false);
+  g->setPaused(true);
+  tick();
+  const game::UiView view = g->uiView();
+  auto panelOn = [&](platform::Graphics& gr) {
+    platform::Image img = *gr.newImage(1280, 800);
+    platform::Canvas screen(gr, img);
+    screen.clear(platform::Color{0, 0, 64, 255});
+    g->panelLayer.draw(screen, g->uiScale(), [&](platform::Canvas& layer) { g->sidePanel.draw(layer, view, {}); });
+    return *gr.readPixels(img);
+  };
+  for (int size : {1, 4}) {
+    g->textSize = size;
+    auto other = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(other.ok());
+    game::PanelLayer firstLayer;
+    std::swap(firstLayer, g->panelLayer);
+    (void)panelOn(*gfx);  // pictures kept for the fixture's renderer
+    std::swap(firstLayer, g->panelLayer);
+    const std::vector<std::uint8_t> kept = panelOn(**other);
+    g->sidePanel.dropPictures();
+    EXPECT_TRUE(kept == panelOn(**other)) << "text size " << size;
+  }
 }
 
 }  // namespace

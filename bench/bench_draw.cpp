@@ -145,9 +145,9 @@ void BM_FullScreenCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A whole frame of the busy pond: clear, algae with 120 changed cells, four islands and their
-// shores, eight predators, 150 creatures, slurps and sparks, the status line and a line of text
-// as long as the HEALTH line.
+// A whole frame of the busy pond: the water and algae with 120 changed cells (one opaque copy,
+// which stands for the clear), four islands and their shores, eight predators, 150 creatures,
+// slurps and sparks, the status line and a line of text as long as the HEALTH line.
 void BM_FullFrame(benchmark::State& state) {
   Graphics* g = pick(state);
   if (g == nullptr) return;

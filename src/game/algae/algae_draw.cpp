@@ -283,20 +283,19 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
       }
       layer.drawTriangles(eraser_, verts_, idx_);
       lastDrawCalls_ = 1;
-      // ... then repaint each with whole sprites clipped by drawing onto that part of the
-      // image, so every sprite is sampled exactly as a full repaint samples it.
+      // ... then repaint each with whole sprites clipped to it, so every sprite is sampled
+      // exactly as a full repaint samples it. Clips, not sub-images as targets: all of it
+      // stays one target, which the renderer need not switch (and flush) per rectangle.
       for (const platform::Rect& q : rects) {
         verts_.clear();
         idx_.clear();
-        const platform::Rect local{0, 0, q.w, q.h};
         const int r0 = std::max(0, (q.y - 24 + 11) / kAlgaeGrid - 1), r1 = std::min(rows - 1, (q.y + q.h + 11) / kAlgaeGrid + 1);
         const int c0 = std::max(0, (q.x - 24 + 11) / kAlgaeGrid - 1), c1 = std::min(cols - 1, (q.x + q.w + 11) / kAlgaeGrid + 1);
         for (int r = r0; r <= r1; ++r)
           for (int c = c0; c <= c1; ++c)
-            if (grid_.on[static_cast<std::size_t>(r) * cols + c]) appendSprite(c, r, local, q.x, q.y);
+            if (grid_.on[static_cast<std::size_t>(r) * cols + c]) appendSprite(c, r, q, 0, 0);
         if (idx_.empty()) continue;
-        platform::Canvas part(g, img_.sub(q));
-        part.drawTriangles(sprites_, verts_, idx_);
+        layer.clipped(q).drawTriangles(sprites_, verts_, idx_);
         ++lastDrawCalls_;
       }
       if (!rects.empty()) composeWater(g, rects);

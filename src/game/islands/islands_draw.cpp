@@ -352,9 +352,9 @@ void IslandField::draw(platform::Canvas& screen, const Pond& pond) {
         art.stamps = std::move(stamps);
         ++art.redraws;
       }
-      // Through the boxes of land only: the rest of the layer is transparent, and a blended
-      // copy of the whole screen costs about as much as all the creatures. Clipped copies of
-      // the whole layer, not copies of its parts, whose fractional texture coordinates may
+      // Through the boxes of land only: the rest of the layer is transparent, and blending
+      // the whole screen for a few islands was a full pass of fill each frame. Clipped copies
+      // of the whole layer, not copies of its parts, whose fractional texture coordinates may
       // land a pixel off.
       for (const platform::Rect& r : art.inked) screen.clipped(r).drawImage(art.layer, platform::Affine{});
     } else {

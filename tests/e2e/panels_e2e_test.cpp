@@ -50,7 +50,9 @@ TEST_F(PanelsEndToEnd, ClicksPauseBoxAndTheHiddenTabFollowThePanel) {
   GameProcess game(home.path(), x.display(), {"-debug"});
   const std::string win = game.windowId(30s);
   ASSERT_FALSE(win.empty()) << game.err();
-  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 20s));
+  // The title card lies over the pause box for the first four seconds; 300 updates take at
+  // least five.
+  ASSERT_TRUE(game.waitForLog("Update: Frame 300,", 60s));
   const std::string added = "Pointer: swimlet added at ";
 
   // Panel shown: a click 25 px from the right edge lands on the panel. A click on the pond made

@@ -120,7 +120,7 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
     EXPECT_EQ(cells[slot]["cell_color_g"], 160);
     EXPECT_EQ(cells[slot]["cell_color_b"], 91);
   }
-  EXPECT_EQ(game.logCount("Paused: false"), resumed);  // P did not resume
+  EXPECT_EQ(game.logCount("Paused: false"), resumed) << game.log();  // P did not resume
 
   // Add, then a click in the pond: one copy more (counted while paused). A plain click and an
   // Add cancelled with Escape add nothing.
@@ -141,7 +141,7 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
 
   // E closes it: the game runs again and the grid is gone.
   ASSERT_TRUE(game.keyUntilLog(win, "e", "Paused: false")) << game.log();
-  EXPECT_EQ(game.logCount("Paused: false"), resumed + 1);
+  EXPECT_EQ(game.logCount("Paused: false"), resumed + 1) << game.log();
   EXPECT_TRUE(waitUntil([&] { return !gridShown("designer-closed"); }, 10s));
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);

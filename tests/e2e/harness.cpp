@@ -64,8 +64,10 @@ Xvfb::Xvfb(int width, int height) {
       const int devnull = open("/dev/null", O_RDWR);
       dup2(devnull, 1);
       dup2(devnull, 2);
+      // Keys repeat only after 30 s: a key held until the game reports it can be held past the
+      // usual half second on a busy machine, and the server's repeats would read as more presses.
       execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
-             static_cast<char*>(nullptr));
+             "-ardelay", "30000", static_cast<char*>(nullptr));
       _exit(127);
     }
     bool ours = false;

@@ -4,11 +4,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <deque>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "base/log.h"
@@ -21,6 +24,24 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// GL_RENDERER of an OpenGL renderer's context (current on this thread once made); empty for
+// other renderers.
+std::string openGlRendererOf(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || info.name == nullptr || std::string_view(info.name).rfind("opengl", 0) != 0)
+    return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* text = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  return text != nullptr ? std::string(reinterpret_cast<const char*>(text)) : std::string();
+}
+
+bool driverForced() {
+  const char* forced = SDL_getenv("SDL_RENDER_DRIVER");
+  return forced != nullptr && *forced != '\0';
+}
 
 std::optional<Key> mapScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
@@ -272,6 +293,13 @@ class Loop {
       SDL_DestroyRenderer(r);
       r = nullptr;
     }
+    // Without a graphics card OpenGL is Mesa drawing on the CPU, which fills this game's frames at
+    // about half the speed of SDL's own software renderer; unless a driver was asked for, take that.
+    if (const std::string gl = r != nullptr ? openGlRendererOf(r) : std::string(); isCpuOpenGl(gl) && !driverForced()) {
+      base::debugf("Renderer: OpenGL here is %s, drawing on the CPU: using the software renderer", gl);
+      SDL_DestroyRenderer(r);
+      r = nullptr;
+    }
     if (r == nullptr) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (r == nullptr) return base::makeError(std::string("cannot create a renderer: ") + SDL_GetError());
     graphics_ = std::make_unique<SdlGraphics>(r, nullptr);
@@ -513,6 +541,14 @@ class Loop {
 };
 
 }  // namespace
+
+bool isCpuOpenGl(std::string_view glRenderer) {
+  std::string lower(glRenderer);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (std::string_view cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(cpu) != std::string::npos) return true;
+  return false;
+}
 
 base::Status runGame(App& app, const WindowOptions& options) {
   Loop loop(app, options);

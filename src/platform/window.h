@@ -4,6 +4,7 @@
 // is scaled onto the window.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,5 +87,9 @@ class FakeHost final : public Host {
   InputState in_;
   Graphics* g_;
 };
+
+// True when an OpenGL renderer string (GL_RENDERER) names one of Mesa's CPU rasterisers
+// (llvmpipe, softpipe, swrast): OpenGL without a graphics card.
+bool isCpuOpenGl(std::string_view glRenderer);
 
 }  // namespace platform

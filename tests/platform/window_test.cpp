@@ -355,3 +355,20 @@ TEST(Icons, WindowIconsLoadInSizeOrder) {
 
 }  // namespace
 }  // namespace platform
+
+TEST(RendererChoice, OpenGlOnTheCpuIsKnownByItsRendererString) {
+  const struct {
+    const char* glRenderer;
+    bool cpu;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa DRI swrast", true},
+      {"Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+      {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::isCpuOpenGl(c.glRenderer), c.cpu) << c.glRenderer;
+}

@@ -271,6 +271,11 @@ class Loop {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    // The software renderer shows its frames through the window's framebuffer. Left to itself,
+    // SDL may back that with an OpenGL texture, which without a graphics card is one more
+    // full-window copy rasterised on the CPU each frame (and Mesa's memory); the X server's
+    // shared-memory images cost a plain copy. Only the software renderer uses that framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (const char* forced = SDL_getenv("SDL_RENDER_DRIVER"); forced != nullptr && *forced != '\0')
       SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)

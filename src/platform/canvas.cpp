@@ -393,6 +393,17 @@ void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
   }
 }
 
+// Notes the box around n vertices as drawn on a canvas.
+void noteVertices(const Canvas& canvas, const SDL_Vertex* v, std::size_t n) {
+  if (n == 0) return;
+  float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+  for (std::size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  canvas.noteDrawn(x0, y0, x1, y1);
+}
+
 void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
   if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(sg->verts, c);
@@ -415,16 +426,34 @@ Canvas Canvas::clipped(Rect r) const {
   return c;
 }
 
+void Canvas::noteDrawn(float x0, float y0, float x1, float y1) const {
+  if (drawn_ == nullptr || !(x1 >= x0) || !(y1 >= y0)) return;
+  const Rect bound = clip_.value_or(Rect{0, 0, width(), height()});
+  const auto inX = [&](float v) { return static_cast<int>(std::clamp(v, static_cast<float>(bound.x), static_cast<float>(bound.x + bound.w))); };
+  const auto inY = [&](float v) { return static_cast<int>(std::clamp(v, static_cast<float>(bound.y), static_cast<float>(bound.y + bound.h))); };
+  const int l = inX(std::floor(x0)), t = inY(std::floor(y0)), r = inX(std::ceil(x1)), b = inY(std::ceil(y1));
+  if (r <= l || b <= t) return;
+  Rect& d = *drawn_;
+  if (d.w <= 0 || d.h <= 0) {
+    d = Rect{l, t, r - l, b - t};
+    return;
+  }
+  const int nl = std::min(d.x, l), nt = std::min(d.y, t);
+  const int nr = std::max(d.x + d.w, r), nb = std::max(d.y + d.h, b);
+  d = Rect{nl, nt, nr - nl, nb - nt};
+}
+
 void Canvas::clear(Color c) {
   SdlGraphics* sg = asSdl(*g_);
   if (sg == nullptr || !sg->bindTarget(target_, clip_)) return;
+  noteDrawn(0, 0, static_cast<float>(width()), static_cast<float>(height()));
   SDL_Renderer* r = sg->renderer();
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   const Rect tr = target_.rect();
-  if (tr.x == 0 && tr.y == 0 && tr.w == target_.handle()->w && tr.h == target_.handle()->h) {
+  if (!clip_ && tr.x == 0 && tr.y == 0 && tr.w == target_.handle()->w && tr.h == target_.handle()->h) {
     SDL_RenderClear(r);
   } else {
-    // A sub-image: clearing the whole texture would reach past it.
+    // A sub-image, or a clip: the renderers' clear ignores the clip and takes the whole texture.
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_Rect all{0, 0, tr.w, tr.h};
     SDL_RenderFillRect(r, &all);
@@ -444,6 +473,7 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_FRect rect{x, y, w, h};
   SDL_RenderFillRectF(r, &rect);
+  noteDrawn(x, y, x + w, y + h);
 }
 
 void Canvas::drawImage(const Image& img, const Affine& m, ColorScale scale, Filter filter) {
@@ -468,6 +498,7 @@ void Canvas::drawImage(const Image& img, const Affine& m, ColorScale scale, Filt
   if (!sane(v, 4)) return;
   sg->setScaleMode(h.tex, filter);
   SDL_RenderGeometry(sg->renderer(), h.tex, v, 4, idx, 6);
+  noteVertices(*this, v, 4);
 }
 
 void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, std::span<const int> indices,
@@ -491,6 +522,7 @@ void Canvas::drawTriangles(const Image& img, std::span<const Vertex> vertices, s
   if (!sane(sg->verts.data(), sg->verts.size())) return;
   sg->setScaleMode(h.tex, filter);
   SDL_RenderGeometry(sg->renderer(), h.tex, sg->verts.data(), nv, indices.data(), static_cast<int>(ni));
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
@@ -531,6 +563,7 @@ void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
     }
   }
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, bool antialias) {
@@ -540,6 +573,7 @@ void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, boo
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, circlePoints(cx, cy, r, circleSegments(r + width / 2)), true, width, c, antialias);
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c, bool antialias) {
@@ -549,6 +583,7 @@ void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true), true, width, c, antialias);
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Color c, bool antialias) {
@@ -558,6 +593,7 @@ void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Col
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x0, y0}, {x1, y1}}, false), false, width, c, antialias);
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float width, Color c, bool antialias) {
@@ -571,6 +607,7 @@ void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float wi
     strokePolyline(mesh, arcPoints(cx, cy, r, a0, a1), false, width, c, antialias);
   }
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
@@ -587,6 +624,7 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
   fillContours(mesh, contours, rule, sdlColor(c));
   if (antialias) featherContours(mesh, contours, rule, c);
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
@@ -600,6 +638,7 @@ void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
     strokePolyline(mesh, cleanPoints(cs[i], closed), closed, width, c, antialias);
   }
   flushShapes(sg, shapeBlend_, c);
+  noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
 }  // namespace platform

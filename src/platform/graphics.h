@@ -128,6 +128,12 @@ class Canvas {
   Canvas clipped(Rect r) const;
   // The clip rectangle in canvas coordinates, if any.
   const std::optional<Rect>& clip() const { return clip_; }
+  // From now on, grows *into (an empty rectangle stands for nothing drawn yet) to the box, in
+  // canvas coordinates and within the clip, around everything drawn through this canvas and
+  // the canvases clipped() makes from it: what a caller must show or wipe afterwards.
+  void recordDrawnArea(Rect* into) { drawn_ = into; }
+  // For drawing on the target outside the calls below (text): marks x0,y0 - x1,y1 as drawn.
+  void noteDrawn(float x0, float y0, float x1, float y1) const;
 
   // How shapes and fillRect meet the target: Alpha blends (the default). Premultiplied reads
   // the colour as premultiplied (see Blend); anti-aliased edges fade all four components. None writes the
@@ -157,6 +163,7 @@ class Canvas {
   Image target_;
   Blend shapeBlend_ = Blend::Alpha;
   std::optional<Rect> clip_;
+  Rect* drawn_ = nullptr;
 };
 
 // Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for

@@ -158,6 +158,9 @@ TEST_F(DesignerEndToEnd, AFailedWriteIsLoggedAndWrittenAtExit) {
     ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 30s)) << game.log();
     fs::create_directories(file);
     ASSERT_TRUE(game.keyUntilLog(win, "e", "Paused: true")) << game.log();
+    // The panel slides in over several ticks, and its buttons with it: clicks wait until it
+    // stands in place (the blank grid's marker in its column), however slow the game's ticks.
+    ASSERT_TRUE(waitUntil([&] { return markerRuns(game.windowShot(win, "designer-open"), kMarkerColumn) == 1; }, 10s));
     game.click(win, 124, 316);  // a mouth in slot 149
     game.click(win, kSaveNew.x, kSaveNew.y);
     ASSERT_TRUE(game.waitForLog("Error saving favorites:", 20s)) << game.log();

@@ -175,6 +175,7 @@ TEST_F(Offscreen, ClippedCanvasKeepsEveryDrawInsideItsRectangle) {
       {"circle", [](Canvas& c) { c.fillCircle(12, 10, 30, Color{255, 0, 0, 255}); }},
       {"image", [&](Canvas& c) { c.drawImage(src, Affine().scale(10, 10)); }},
       {"stroke", [](Canvas& c) { c.strokeLine(0, 8, 40, 8, 6, Color{255, 0, 0, 255}); }},
+      {"clear", [](Canvas& c) { c.clear(Color{255, 0, 0, 255}); }},
   };
   for (const Row& row : rows) {
     Canvas(*g_, whole).clear();
@@ -196,6 +197,66 @@ TEST_F(Offscreen, ClippedCanvasKeepsEveryDrawInsideItsRectangle) {
   Canvas(*g_, whole).clear();
   Canvas(*g_, whole).clipped(Rect{50, 50, 5, 5}).fillRect(0, 0, 40, 30, Color{255, 0, 0, 255});
   EXPECT_EQ(read(whole).count(), 0);
+}
+
+TEST_F(Offscreen, DrawnAreaHoldsEveryPixelDrawnAndLittleMore) {
+  // What a canvas records as drawn is what its caller will wipe or show afterwards: every
+  // changed pixel must lie inside it, and it must not be much larger than the ink.
+  Image target = image(120, 90);
+  Image src = image(8, 8);
+  Canvas(*g_, src).clear(Color{0, 255, 0, 255});
+  const Color red{255, 0, 0, 255};
+  struct Row {
+    const char* what;
+    std::function<void(Canvas&)> draw;
+  };
+  Path star;
+  star.moveTo(60, 10);
+  star.lineTo(75, 70);
+  star.lineTo(40, 30);
+  star.lineTo(85, 30);
+  star.lineTo(45, 70);
+  star.close();
+  const std::vector<Row> rows = {
+      {"fillRect", [&](Canvas& c) { c.fillRect(10.5f, 20.25f, 30, 11, red); }},
+      {"a circle with soft edges", [&](Canvas& c) { c.fillCircle(60, 45, 12.3f, red); }},
+      {"an image turned", [&](Canvas& c) { c.drawImage(src, Affine().scale(3, 2).rotate(0.6).translate(50, 20)); }},
+      {"triangles",
+       [&](Canvas& c) {
+         const Vertex v[3] = {{5, 5, 0, 0, red}, {30, 12, 8, 0, red}, {14, 40, 0, 8, red}};
+         const int idx[3] = {0, 1, 2};
+         c.drawTriangles(src, v, idx);
+       }},
+      {"a thick line", [&](Canvas& c) { c.strokeLine(20, 80, 100, 60, 5, red); }},
+      {"a path", [&](Canvas& c) { c.fillPath(star, red); }},
+      {"two shapes far apart", [&](Canvas& c) {
+         c.fillRect(2, 2, 4, 4, red);
+         c.fillCircle(110, 80, 3, red);
+       }},
+      {"under a clip", [&](Canvas& c) { c.clipped(Rect{30, 30, 20, 20}).fillCircle(40, 40, 30, red); }},
+      {"a clear under a clip", [&](Canvas& c) { c.clipped(Rect{70, 10, 25, 15}).clear(red); }},
+      {"off the canvas", [&](Canvas& c) { c.fillRect(200, 200, 10, 10, red); }},
+      {"nothing", [](Canvas&) {}},
+  };
+  for (const Row& row : rows) {
+    Canvas(*g_, target).clear();
+    Canvas cv(*g_, target);
+    Rect drawn;
+    cv.recordDrawnArea(&drawn);
+    row.draw(cv);
+    const Rect ink = read(target).inkBox();
+    if (ink.w == 0) {
+      EXPECT_TRUE(drawn.w == 0 || drawn.h == 0) << row.what;
+      continue;
+    }
+    EXPECT_LE(drawn.x, ink.x) << row.what;
+    EXPECT_LE(drawn.y, ink.y) << row.what;
+    EXPECT_GE(drawn.x + drawn.w, ink.x + ink.w) << row.what;
+    EXPECT_GE(drawn.y + drawn.h, ink.y + ink.h) << row.what;
+    // Soft edges fade out inside the shapes' outer outlines, most at sharp corners.
+    EXPECT_LE(drawn.w, ink.w + 4) << row.what;
+    EXPECT_LE(drawn.h, ink.h + 4) << row.what;
+  }
 }
 
 TEST_F(Offscreen, UpdateImageReplacesPixelsInPlace) {

@@ -72,12 +72,13 @@ TEST(Text, DrawnTextStaysInsideItsMeasuredBox) {
   ASSERT_TRUE(px.ok());
   auto alpha = [&](int px_, int py) { return (*px)[(static_cast<std::size_t>(py) * 300 + px_) * 4 + 3]; };
   const int w = font->textWidth(s, size), h = font->lineHeight(size);
-  int inside = 0, outside = 0, maxX = 0;
+  int inside = 0, outside = 0, minX = 300, maxX = 0;
   for (int py = 0; py < 55; ++py)
     for (int px_ = 0; px_ < 300; ++px_) {
       if (alpha(px_, py) == 0) continue;
       const bool in = px_ >= x - 1 && px_ <= x + w && py >= y && py < y + h;
       (in ? inside : outside)++;
+      minX = std::min(minX, px_);
       maxX = std::max(maxX, px_);
     }
   EXPECT_GT(inside, 100);
@@ -105,6 +106,16 @@ TEST(Text, DrawnTextStaysInsideItsMeasuredBox) {
   EXPECT_EQ(rowInk(60 + 2 * lh + 2, 120), 0);
   // Drawing invalid bytes does not crash.
   font->draw(cv, "\xc3\x28 \xf0\x9f\x90", 0, 0, Color{255, 255, 255, 255}, 12);
+  // A canvas that records what is drawn on it counts the glyphs' boxes.
+  Canvas fresh(**g, *img);
+  fresh.clear();
+  Rect drawn;
+  fresh.recordDrawnArea(&drawn);
+  font->draw(fresh, s, x, y, Color{255, 200, 0, 255}, size);
+  EXPECT_LE(drawn.x, minX);
+  EXPECT_GE(drawn.x + drawn.w, maxX + 1);
+  EXPECT_GE(drawn.y, y - 2);
+  EXPECT_LE(drawn.y + drawn.h, y + h + 2);
 }
 
 TEST(Text, MeasuringFromSeveralThreadsAgreesWithOneThread) {

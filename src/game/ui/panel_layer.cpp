@@ -27,13 +27,28 @@ void PanelLayer::draw(platform::Canvas& screen, double scale, const std::functio
       return;
     }
     image_ = *img;
+    drawn_ = platform::Rect{0, 0, w, h};  // a new image's pixels are not known to be clear
   }
   platform::Canvas layer(screen.graphics(), *image_);
-  layer.clear();
+  if (drawn_.w > 0 && drawn_.h > 0) {
+    layer.setShapeBlend(platform::Blend::None);
+    layer.fillRect(static_cast<float>(drawn_.x), static_cast<float>(drawn_.y), static_cast<float>(drawn_.w),
+                   static_cast<float>(drawn_.h), platform::Color{0, 0, 0, 0});
+    layer.setShapeBlend(platform::Blend::Alpha);
+  }
+  drawn_ = platform::Rect{};
+  layer.recordDrawnArea(&drawn_);
   beginDeferredText(scale);
   panels(layer);
   const std::vector<DeferredText> texts = endDeferredText();
-  screen.drawImage(*image_, platform::Affine().scale(scale, scale), {}, platform::Filter::Linear);
+  if (drawn_.w > 0 && drawn_.h > 0) {
+    // The enlargement filters linearly, so a drawn pixel reaches one screen pixel around it.
+    const int x0 = static_cast<int>(std::floor(drawn_.x * scale)) - 1, y0 = static_cast<int>(std::floor(drawn_.y * scale)) - 1;
+    const int x1 = static_cast<int>(std::ceil((drawn_.x + drawn_.w) * scale)) + 1;
+    const int y1 = static_cast<int>(std::ceil((drawn_.y + drawn_.h) * scale)) + 1;
+    screen.clipped(platform::Rect{x0, y0, x1 - x0, y1 - y0})
+        .drawImage(*image_, platform::Affine().scale(scale, scale), {}, platform::Filter::Linear);
+  }
   const platform::Rect whole{0, 0, w, h};
   for (const DeferredText& t : texts) {
     const int x = base::roundHalfAway(t.x * scale), y = base::roundHalfAway(t.y * scale);

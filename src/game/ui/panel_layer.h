@@ -5,6 +5,8 @@
 // postponed and drawn afterwards straight on the screen at the scaled size, so that they stay
 // sharp. A text drawn under a clip (a scrolled list) keeps that clip, scaled. Kept pictures
 // (cached_picture.h) made at screen resolution are placed the same way, with the texts.
+// Only what the panels drew is wiped on the next frame and enlarged onto the screen: the rest
+// of the image stays transparent and costs nothing.
 #include <functional>
 #include <optional>
 
@@ -21,6 +23,7 @@ class PanelLayer {
 
  private:
   std::optional<platform::Image> image_;
+  platform::Rect drawn_;  // what the last frame drew on the image, in its pixels
 };
 
 }  // namespace game

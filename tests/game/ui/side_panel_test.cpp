@@ -252,6 +252,39 @@ TEST_F(SidePanelDrawTest, ScaledLayerKeepsAClippedTextInsideItsClip) {
   EXPECT_TRUE(unclipped);
 }
 
+TEST_F(SidePanelDrawTest, ScaledLayerShowsThisFramesDrawingAndNothingOlder) {
+  // The layer wipes and enlarges only what was drawn on it. Over several frames of shapes that
+  // move, grow and vanish, each frame's screen must equal what a fresh layer gives for it.
+  struct Frame {
+    const char* what;
+    std::function<void(platform::Canvas&)> draw;
+  };
+  const platform::Color red{255, 0, 0, 255}, green{0, 255, 0, 200};
+  const std::vector<Frame> frames = {
+      {"a box at the left", [&](platform::Canvas& c) { c.fillRect(10, 10, 60, 40, red); }},
+      {"the box moved right", [&](platform::Canvas& c) { c.fillRect(500, 300, 60, 40, red); }},
+      {"a circle and a box far apart",
+       [&](platform::Canvas& c) {
+         c.fillCircle(100, 400, 30, green);
+         c.fillRect(800, 20, 40, 40, red);
+       }},
+      {"nothing", [](platform::Canvas&) {}},
+      {"a box on the last row and column", [&](platform::Canvas& c) { c.fillRect(830, 520, 24, 14, green); }},
+  };
+  const platform::Color black{0, 0, 0, 255};
+  game::PanelLayer kept;
+  for (const Frame& f : frames) {
+    platform::Canvas screen(*gfx, screenImg);
+    screen.clear(black);
+    kept.draw(screen, 1.5, f.draw);
+    const std::vector<std::uint8_t> got = *gfx->readPixels(screenImg);
+    game::PanelLayer fresh;
+    screen.clear(black);
+    fresh.draw(screen, 1.5, f.draw);
+    EXPECT_TRUE(got == *gfx->readPixels(screenImg)) << f.what;
+  }
+}
+
 TEST_F(SidePanelDrawTest, KeptPicturesShowAChangeOnTheFrameItHappens) {
   // Each change is drawn once over the kept pictures, then again with every picture made anew:
   // the panel must look the same both ways (nothing stale), and not as it did before.

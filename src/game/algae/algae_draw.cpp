@@ -97,93 +97,133 @@ std::vector<int> algaeChanges(AlgaeGridState& g, const AlgaeMap& map, int limit)
 
 // --- the layer ---
 
-bool AlgaeLayer::ensureImages(platform::Graphics& g, int w, int h) {
-  if (owner_ != &g || !sprites_.valid() || !eraser_.valid()) {
-    // Sprites are stamped from a sheet of power-of-two sides holding each as the renderer
-    // draws it from the decoded pixels: every stamp is then an exact rectangle copy, which the
-    // software renderer does as a blit rather than as two rasterised triangles.
-    const platform::PixelsRGBA px = makeAlgaeSpritePixels();
-    auto decoded = g.imageFromRGBA(px.width, px.height, px.rgba);
-    base::Result<platform::Image> sprites = decoded;
-    if (decoded) {
-      std::vector<platform::Rect> shapes;
-      for (int k = 0; k < kAlgaeSprites; ++k) shapes.push_back({k * kAlgaeSpriteSize, 0, kAlgaeSpriteSize, kAlgaeSpriteSize});
-      sprites = platform::redrawForCopies(g, *decoded, shapes, kAlgaeSheetWidth, kAlgaeSheetHeight);
-      decoded->release();
-    }
-    const std::vector<std::uint8_t> clear(4 * 4 * 4, 0);
-    auto eraser = g.imageFromRGBA(4, 4, clear);
-    if (!sprites || !eraser) {
-      base::logf("Algae layer: %s\n", (!sprites ? sprites.error() : eraser.error()).message);
-      return false;
-    }
-    sprites_ = *sprites;
-    eraser_ = *eraser;
-    eraser_.setBlend(platform::Blend::None);  // drawing it writes transparent pixels
-    img_ = platform::Image();
-    water_ = platform::Image();
-    owner_ = &g;
+namespace {
+
+// Where the sprite of grid cell (col, row) has its top-left corner: the cell, less a fixed
+// jitter, so that neighbours overlap without lining up.
+int spriteLeft(int col) { return kAlgaeGrid * col + (88 * col) % 7 - 11; }
+int spriteTop(int row) { return kAlgaeGrid * row + (136 * row) % 7 - 11; }
+int spriteOf(int col, int row) { return (24 * col + 40 * row) % kAlgaeSprites; }
+
+}  // namespace
+
+platform::PixelsRGBA AlgaeLayer::spritesAsDrawnBy(platform::Graphics& g) {
+  // Sprites were stamped by the renderer from a sheet of power-of-two sides holding each as
+  // that renderer draws it from the decoded pixels (on some renderers a pixel off from them);
+  // the pixels of that sheet keep the picture the same.
+  platform::PixelsRGBA px = makeAlgaeSpritePixels();
+  auto decoded = g.imageFromRGBA(px.width, px.height, px.rgba);
+  if (!decoded) return px;
+  std::vector<platform::Rect> shapes;
+  for (int k = 0; k < kAlgaeSprites; ++k) shapes.push_back({k * kAlgaeSpriteSize, 0, kAlgaeSpriteSize, kAlgaeSpriteSize});
+  constexpr int kSheetWidth = 512, kSheetHeight = 32;
+  auto sheet = platform::redrawForCopies(g, *decoded, shapes, kSheetWidth, kSheetHeight);
+  decoded->release();
+  if (!sheet) return px;
+  auto drawn = g.readPixels(*sheet);
+  sheet->release();
+  if (!drawn) return px;
+  return platform::PixelsRGBA{kSheetWidth, kSheetHeight, std::move(*drawn)};
+}
+
+bool AlgaeLayer::ensureImage(platform::Graphics& g, int w, int h) {
+  if (owner_ != &g || sprites_.rgba.empty()) {
+    sprites_ = spritesAsDrawnBy(g);
+    owner_ = nullptr;
   }
-  if (!img_.valid() || img_.width() != w || img_.height() != h || !water_.valid()) {
-    if (img_.valid()) img_.release();
-    if (water_.valid()) water_.release();
-    img_ = water_ = platform::Image();
-    auto img = g.newImage(w, h);
-    auto water = img ? g.newImage(w, h) : img;
-    if (!img || !water) {
-      base::logf("Algae layer: %s\n", (!img ? img.error() : water.error()).message);
-      if (img) img->release();
+  if (owner_ != &g || !water_.valid() || water_.width() != w || water_.height() != h) {
+    if (owner_ == &g && water_.valid()) water_.release();
+    water_ = platform::Image();
+    auto water = g.newImage(w, h);
+    if (!water) {
+      base::logf("Algae layer: %s\n", water.error().message);
       return false;
     }
-    img_ = *img;
     water_ = *water;
     water_.setBlend(platform::Blend::None);  // opaque: copied onto the screen as it is
+    owner_ = &g;
+    valid_ = false;
+  }
+  if (pw_ != w || ph_ != h) {
+    pixels_.assign(static_cast<std::size_t>(w) * h * 4, 0);
+    pw_ = w, ph_ = h;
     valid_ = false;
   }
   return true;
 }
 
-void AlgaeLayer::composeWater(platform::Graphics& g, std::span<const platform::Rect> rects) {
-  platform::Canvas wc(g, water_);
-  if (rects.empty()) {
-    wc.clear(kWaterColor);
-    wc.drawImage(img_, platform::Affine{});
-    return;
+void AlgaeLayer::compose(const platform::Rect& q) {
+  constexpr int S = kAlgaeSpriteSize;
+  // The picture is the one the renderers gave when the sprites were stamped on a transparent
+  // layer, which was then blended over the water: stamping blends straight alpha as if the
+  // layer were opaque (colour = s·a + d·(1 - a), alpha = a + d_a·(1 - a)), which darkens the
+  // soft edges where sprites overlap nothing. The same two steps here keep that picture.
+  algae_.assign(static_cast<std::size_t>(q.w) * q.h * 4, 0);
+  const int cols = grid_.cols, rows = grid_.rows;
+  // Sprites reach from 11 pixels before their cell to 13 after it.
+  const int r0 = std::max(0, (q.y - S + 11) / kAlgaeGrid - 1), r1 = std::min(rows - 1, (q.y + q.h + 11) / kAlgaeGrid + 1);
+  const int c0 = std::max(0, (q.x - S + 11) / kAlgaeGrid - 1), c1 = std::min(cols - 1, (q.x + q.w + 11) / kAlgaeGrid + 1);
+  const auto mix = [](unsigned s, unsigned d, unsigned a) { return static_cast<std::uint8_t>((s * a + d * (255 - a) + 127) / 255); };
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      if (!grid_.on[static_cast<std::size_t>(r) * cols + c]) continue;
+      const int left = spriteLeft(c), top = spriteTop(r);
+      const int x0 = std::max(left, q.x), x1 = std::min(left + S, q.x + q.w);
+      const int y0 = std::max(top, q.y), y1 = std::min(top + S, q.y + q.h);
+      if (x0 >= x1 || y0 >= y1) continue;
+      const int sheetX = spriteOf(c, r) * S;
+      for (int y = y0; y < y1; ++y) {
+        const std::uint8_t* src = &sprites_.rgba[(static_cast<std::size_t>(y - top) * sprites_.width + sheetX + (x0 - left)) * 4];
+        std::uint8_t* dst = &algae_[(static_cast<std::size_t>(y - q.y) * q.w + (x0 - q.x)) * 4];
+        for (int x = x0; x < x1; ++x, src += 4, dst += 4) {
+          const unsigned a = src[3];
+          if (a == 0) continue;
+          dst[0] = mix(src[0], dst[0], a);
+          dst[1] = mix(src[1], dst[1], a);
+          dst[2] = mix(src[2], dst[2], a);
+          dst[3] = static_cast<std::uint8_t>(a + (dst[3] * (255 - a) + 127) / 255);
+        }
+      }
+    }
+  const platform::Color water = kWaterColor;
+  for (int y = 0; y < q.h; ++y) {
+    const std::uint8_t* src = &algae_[static_cast<std::size_t>(y) * q.w * 4];
+    std::uint8_t* dst = &pixels_[(static_cast<std::size_t>(q.y + y) * pw_ + q.x) * 4];
+    for (int x = 0; x < q.w; ++x, src += 4, dst += 4) {
+      const unsigned a = src[3];
+      dst[0] = mix(src[0], water.r, a);
+      dst[1] = mix(src[1], water.g, a);
+      dst[2] = mix(src[2], water.b, a);
+      dst[3] = 255;
+    }
   }
-  // The same pixel operations as a clear and a blended copy of the whole algae image, done
-  // only where it changed: the water image stays what the screen would have got.
-  wc.setShapeBlend(platform::Blend::None);
-  for (const platform::Rect& q : rects)
-    wc.fillRect(static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.w), static_cast<float>(q.h),
-                kWaterColor);
-  // Through clips, not sub-images: the whole image is drawn 1:1 from texture coordinates 0 and
-  // 1, which every renderer samples exactly, while a part's fractional coordinates may land a
-  // pixel off on a texture whose sides are not powers of two.
-  for (const platform::Rect& q : rects) wc.clipped(q).drawImage(img_, platform::Affine{});
 }
 
-void AlgaeLayer::appendSprite(int col, int row, const platform::Rect& clip, int ox, int oy) {
-  constexpr int S = kAlgaeSpriteSize;
-  // Whole sprites only: a quad cut in pieces would be sampled differently by some renderers.
-  const int left = kAlgaeGrid * col + (88 * col) % 7 - 11 - ox;
-  const int top = kAlgaeGrid * row + (136 * row) % 7 - 11 - oy;
-  if (left >= clip.x + clip.w || left + S <= clip.x || top >= clip.y + clip.h || top + S <= clip.y) return;
-  const int sprite = (24 * col + 40 * row) % kAlgaeSprites;
-  const float u0 = static_cast<float>(sprite * S), u1 = u0 + S;
-  const float x0 = static_cast<float>(left), y0 = static_cast<float>(top);
-  const int base = static_cast<int>(verts_.size());
-  const platform::Color white{255, 255, 255, 255};
-  verts_.push_back({x0, y0, u0, 0, white});
-  verts_.push_back({x0 + S, y0, u1, 0, white});
-  verts_.push_back({x0, y0 + S, u0, S, white});
-  verts_.push_back({x0 + S, y0 + S, u1, S, white});
-  for (int k : platform::kQuadCorners) idx_.push_back(base + k);
+bool AlgaeLayer::upload(platform::Graphics& g, const platform::Rect& q) {
+  base::Status done;
+  if (q.x == 0 && q.y == 0 && q.w == pw_ && q.h == ph_) {
+    done = g.updateImage(water_, pixels_);
+  } else {
+    scratch_.resize(static_cast<std::size_t>(q.w) * q.h * 4);
+    for (int y = 0; y < q.h; ++y) {
+      const auto from = pixels_.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(q.y + y) * pw_ + q.x) * 4);
+      std::copy(from, from + static_cast<std::ptrdiff_t>(q.w) * 4, scratch_.begin() + static_cast<std::ptrdiff_t>(y) * q.w * 4);
+    }
+    done = g.updateImage(water_.sub(q), scratch_);
+  }
+  if (!done) {
+    base::logf("Algae layer: %s\n", done.error().message);
+    valid_ = false;  // painted again in full next frame
+    return false;
+  }
+  ++lastUploads_;
+  return true;
 }
 
 void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
   const int w = map.width(), h = map.height();
   lastRepainted_ = 0;
-  lastDrawCalls_ = 0;
+  lastUploads_ = 0;
   if (w <= 0 || h <= 0) {
     screen.clear(kWaterColor);
     return;
@@ -197,35 +237,25 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
     valid_ = false;
   }
   platform::Graphics& g = screen.graphics();
-  if (!ensureImages(g, w, h)) {
+  if (!ensureImage(g, w, h)) {
     screen.clear(kWaterColor);
     return;
   }
-  platform::Canvas layer(g, img_);
-  std::vector<platform::Rect> rects;  // what changed in an incremental repaint
-  verts_.clear();
-  idx_.clear();
 
   if (!valid_) {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) grid_.on[static_cast<std::size_t>(r) * cols + c] = algaeCellSample(map, c, r);
-    layer.clear();
     const platform::Rect all{0, 0, w, h};
-    for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < cols; ++c)
-        if (grid_.on[static_cast<std::size_t>(r) * cols + c]) appendSprite(c, r, all, 0, 0);
-    if (!idx_.empty()) layer.drawTriangles(sprites_, verts_, idx_);
-    lastDrawCalls_ = idx_.empty() ? 1 : 2;
+    compose(all);
     lastRepainted_ = cols * rows;
-    valid_ = true;
-    composeWater(g, {});
+    valid_ = upload(g, all);
   } else {
     const std::vector<int> changes = algaeChanges(grid_, map, kAlgaeRepaintLimit);
     lastRepainted_ = static_cast<int>(changes.size());
     if (!changes.empty()) {
       // A changed cell repaints the 8-pixel tiles around it that its own and its neighbours'
       // sprites reach (tile t covers x from 8t - 11 to 8t - 4, the same for y). The dirty
-      // tiles are cleared and repainted once each, whichever cells made them dirty.
+      // tiles are repainted once each, whichever cells made them dirty.
       const int tc = cols + 4, tr = rows + 4;
       dirty_.assign(static_cast<std::size_t>(tc) * tr, 0);
       for (int idx : changes) {
@@ -239,6 +269,7 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
         int t0, t1, ty0;
         bool kept;
       };
+      std::vector<platform::Rect> rects;
       std::vector<Open> open, next;
       auto close = [&](const Open& o, int tyEnd) {
         const int x0 = std::max(0, 8 * o.t0 - 11), x1 = std::min(w, 8 * o.t1 - 3);
@@ -268,37 +299,10 @@ void AlgaeLayer::draw(platform::Canvas& screen, const AlgaeMap& map) {
           if (!o.kept) close(o, ty - 1);
         std::swap(open, next);
       }
-      // Clear them all in one draw (the eraser's pixels are all transparent, so how it is
-      // sampled does not matter) ...
-      const platform::Color white{255, 255, 255, 255};
       for (const platform::Rect& q : rects) {
-        const int base = static_cast<int>(verts_.size());
-        const float x0 = static_cast<float>(q.x), y0 = static_cast<float>(q.y);
-        const float x1 = static_cast<float>(q.x + q.w), y1 = static_cast<float>(q.y + q.h);
-        verts_.push_back({x0, y0, 1, 1, white});
-        verts_.push_back({x1, y0, 3, 1, white});
-        verts_.push_back({x0, y1, 1, 3, white});
-        verts_.push_back({x1, y1, 3, 3, white});
-        for (int k : platform::kQuadCorners) idx_.push_back(base + k);
+        compose(q);
+        if (!upload(g, q)) break;
       }
-      layer.drawTriangles(eraser_, verts_, idx_);
-      lastDrawCalls_ = 1;
-      // ... then repaint each with whole sprites clipped to it, so every sprite is sampled
-      // exactly as a full repaint samples it. Clips, not sub-images as targets: all of it
-      // stays one target, which the renderer need not switch (and flush) per rectangle.
-      for (const platform::Rect& q : rects) {
-        verts_.clear();
-        idx_.clear();
-        const int r0 = std::max(0, (q.y - 24 + 11) / kAlgaeGrid - 1), r1 = std::min(rows - 1, (q.y + q.h + 11) / kAlgaeGrid + 1);
-        const int c0 = std::max(0, (q.x - 24 + 11) / kAlgaeGrid - 1), c1 = std::min(cols - 1, (q.x + q.w + 11) / kAlgaeGrid + 1);
-        for (int r = r0; r <= r1; ++r)
-          for (int c = c0; c <= c1; ++c)
-            if (grid_.on[static_cast<std::size_t>(r) * cols + c]) appendSprite(c, r, q, 0, 0);
-        if (idx_.empty()) continue;
-        layer.clipped(q).drawTriangles(sprites_, verts_, idx_);
-        ++lastDrawCalls_;
-      }
-      if (!rects.empty()) composeWater(g, rects);
     }
   }
   if (screen.width() > water_.width() || screen.height() > water_.height()) screen.clear(kWaterColor);

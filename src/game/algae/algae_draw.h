@@ -1,7 +1,7 @@
 #pragma once
-// The algae layer: the field drawn as small algae sprites on a grid of 8-pixel cells, kept in
-// an off-screen image that is repainted a little each frame, and kept again over the water
-// colour as the opaque background of every frame; and the labelled food grid (A1 to H6) that
+// The algae layer: the field drawn as small algae sprites on a grid of 8-pixel cells over the
+// water colour, kept in an off-screen image that is repainted a little each frame and is the
+// opaque background of every frame; and the labelled food grid (A1 to H6) that
 // viewers' commands refer to.
 #include <cstdint>
 #include <optional>
@@ -19,9 +19,6 @@ constexpr int kAlgaeSprites = 20;
 constexpr int kAlgaeSpriteSize = 24;
 constexpr int kAlgaeGrid = 8;           // pixels per grid cell
 constexpr int kAlgaeRepaintLimit = 120;  // grid cells repainted per frame at most
-// The texture the sprites are stamped from: the 480 x 24 sprites on power-of-two sides.
-constexpr int kAlgaeSheetWidth = 512;
-constexpr int kAlgaeSheetHeight = 32;
 // The open water under the algae: every frame of the pond starts with it.
 constexpr platform::Color kWaterColor{0, 0, 64, 255};
 
@@ -42,44 +39,52 @@ bool algaeCellSample(const AlgaeMap& map, int col, int row);
 // reached the cursor moves past the last one, so that the next frame continues there.
 std::vector<int> algaeChanges(AlgaeGridState& g, const AlgaeMap& map, int limit);
 
+// The layer is composed on the CPU (the water colour, then the sprites blended over it, in
+// grid order) and only the changed rectangles are uploaded: a few small copies a frame, where
+// stamping sprites through the renderer costs a draw per rectangle and, without a graphics
+// card, a rasterised triangle pair per sprite. Its memory: the screen-sized image, one copy of
+// its pixels and, on a full repaint, one of the sprites alone (4 bytes a pixel each; 12 MB at
+// 1280x800).
 class AlgaeLayer {
  public:
   // Forces a full repaint on the next frame (a new run, a loaded world).
   void invalidate() { valid_ = false; }
   // Brings the layer up to date with the field (a full repaint when needed, otherwise at
   // most 120 changed grid cells) and draws the water with the algae on it over the whole
-  // screen, opaque: it stands for clearing the screen to kWaterColor and drawing the layer
-  // at the origin, in one unblended copy.
+  // screen, opaque: it stands for clearing the screen to kWaterColor and drawing the algae
+  // over it, in one unblended copy.
   void draw(platform::Canvas& screen, const AlgaeMap& map);
 
   const AlgaeGridState& grid() const { return grid_; }
   bool valid() const { return valid_; }
-  // The algae alone, on transparent pixels.
-  const platform::Image& image() const { return img_; }
   // The algae over the water colour, as the screen gets it.
   const platform::Image& background() const { return water_; }
-  // Grid cells repainted in the last frame (all cells on a full repaint), and the draw calls
-  // that updated the algae image in it (one to clear, one per merged dirty rectangle).
+  // Grid cells repainted in the last frame (all cells on a full repaint), and the uploads
+  // that brought the image up to date in it (one on a full repaint, one per merged dirty
+  // rectangle otherwise).
   int lastRepainted() const { return lastRepainted_; }
-  int lastDrawCalls() const { return lastDrawCalls_; }
+  int lastUploads() const { return lastUploads_; }
 
  private:
-  bool ensureImages(platform::Graphics& g, int w, int h);
-  // Appends the whole sprite of a cell, moved by (-ox, -oy), when it overlaps clip.
-  void appendSprite(int col, int row, const platform::Rect& clip, int ox, int oy);
+  bool ensureImage(platform::Graphics& g, int w, int h);
+  static platform::PixelsRGBA spritesAsDrawnBy(platform::Graphics& g);
+  // Paints rectangle q of the pixels anew: the water colour, then every sprite that reaches
+  // into it, clipped to it, in grid order.
+  void compose(const platform::Rect& q);
+  // Copies rectangle q of the pixels to the image.
+  bool upload(platform::Graphics& g, const platform::Rect& q);
 
   AlgaeGridState grid_;
   bool valid_ = false;
-  // Brings the water image up to date over the given rectangles of the algae image (all of it
-  // when rects is empty): the water colour, then those pixels of the algae blended over it.
-  void composeWater(platform::Graphics& g, std::span<const platform::Rect> rects);
-
-  platform::Image img_, water_, sprites_, eraser_;
-  const void* owner_ = nullptr;  // identity of the renderer the images belong to
-  std::vector<platform::Vertex> verts_;
-  std::vector<int> idx_;
+  platform::Image water_;
+  const void* owner_ = nullptr;  // identity of the renderer the image belongs to
+  platform::PixelsRGBA sprites_;  // the sprite sheet as the renderer draws it, straight RGBA
+  std::vector<std::uint8_t> pixels_;  // the image's pixels, RGBA, opaque
+  int pw_ = 0, ph_ = 0;               // their size
+  std::vector<std::uint8_t> algae_;    // one rectangle's sprites alone, on transparent pixels
+  std::vector<std::uint8_t> scratch_;  // one rectangle's pixels on their way to the image
   std::vector<std::uint8_t> dirty_;
-  int lastRepainted_ = 0, lastDrawCalls_ = 0;
+  int lastRepainted_ = 0, lastUploads_ = 0;
 };
 
 // --- the food grid ---

@@ -1,6 +1,9 @@
 // The algae layer and the food grid, offscreen with the software renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/random.h"
 #include "game/sim/world.h"
 #include "game/algae/algae_draw.h"
@@ -29,7 +32,7 @@ class AlgaeLayerTest : public ::testing::Test {
     layer_.draw(cv, p.worldMap);
   }
   std::vector<std::uint8_t> layerPixels() {
-    auto px = g_->readPixels(layer_.image());
+    auto px = g_->readPixels(layer_.background());
     EXPECT_TRUE(px.ok());
     return px.ok() ? *px : std::vector<std::uint8_t>{};
   }
@@ -89,17 +92,17 @@ TEST_F(AlgaeLayerTest, FullRepaintThenBoundedIncrementalRepaint) {
   for (int c = 0; c < 10; ++c) p.worldMap.set(8 * c, 8 * 5, 2);
   frame(p);
   EXPECT_EQ(layer_.lastRepainted(), 80 * 60);  // the first frame paints everything
-  EXPECT_LE(layer_.lastDrawCalls(), 2);
+  EXPECT_EQ(layer_.lastUploads(), 1);
   auto full = layerPixels();
-  // The sprites appear around their cells: the layer has opaque green near (8c, 40).
-  auto alpha = [&](const std::vector<std::uint8_t>& px, int x, int y) {
-    return px[(static_cast<std::size_t>(y) * 640 + x) * 4 + 3];
+  // The sprites appear around their cells: the layer has green near (8c, 40), water elsewhere.
+  auto green = [&](const std::vector<std::uint8_t>& px, int x, int y) {
+    return px[(static_cast<std::size_t>(y) * 640 + x) * 4 + 1] > kWaterColor.g;
   };
   int ink = 0;
   for (int y = 25; y < 60; ++y)
-    for (int x = 0; x < 100; ++x) ink += alpha(full, x, y) > 0;
+    for (int x = 0; x < 100; ++x) ink += green(full, x, y);
   EXPECT_GT(ink, 200);
-  EXPECT_EQ(alpha(full, 300, 300), 0);
+  EXPECT_FALSE(green(full, 300, 300));
 
   // 500 new cells: at most 120 a frame, caught up after five frames.
   for (int i = 0; i < 500; ++i) p.worldMap.set(8 * (i % 80), 8 * (20 + i / 80), 1);
@@ -108,7 +111,8 @@ TEST_F(AlgaeLayerTest, FullRepaintThenBoundedIncrementalRepaint) {
     frame(p);
     if (layer_.lastRepainted() == 0) break;
     EXPECT_LE(layer_.lastRepainted(), kAlgaeRepaintLimit);
-    EXPECT_LE(layer_.lastDrawCalls(), 1 + kAlgaeRepaintLimit);
+    EXPECT_GE(layer_.lastUploads(), 1);
+    EXPECT_LE(layer_.lastUploads(), kAlgaeRepaintLimit);
     total += layer_.lastRepainted();
   }
   EXPECT_EQ(total, 500);
@@ -123,7 +127,7 @@ TEST_F(AlgaeLayerTest, FullRepaintThenBoundedIncrementalRepaint) {
     const auto again = layerPixels();
     int diff = 0;
     for (std::size_t i = 0; i < again.size(); i += 4)
-      if (again[i] != incremental[i] || again[i + 3] != incremental[i + 3]) {
+      if (!std::equal(again.begin() + i, again.begin() + i + 4, incremental.begin() + i)) {
         if (diff < 10)
           ADD_FAILURE() << "pixel " << (i / 4) % 640 << "," << (i / 4) / 640 << " full " << int(again[i]) << "/"
                         << int(again[i + 1]) << "/" << int(again[i + 3]) << " incr " << int(incremental[i]) << "/"
@@ -139,29 +143,20 @@ TEST_F(AlgaeLayerTest, FullRepaintThenBoundedIncrementalRepaint) {
   EXPECT_EQ(layerPixels(), full);
 }
 
-// The screen gets one opaque copy of the water image in place of a clear and a blended copy of
-// the algae: it must hold exactly those pixels after a full repaint and after incremental ones.
+// The screen gets one opaque copy of the water image, composed off the renderer: after
+// scattered changes (some frames more than one frame's repaint) it must hold what a full
+// repaint gives, and every sprite must look as the renderer draws it over the water.
 TEST_F(AlgaeLayerTest, TheWaterImageIsTheWaterWithTheAlgaeBlendedOnIt) {
   Pond p;
   base::Rng rng(9);
   for (int i = 0; i < 900; ++i) p.worldMap.set(8 * rng.random(80), 8 * rng.random(60), 1 + rng.random(2));
-  auto composed = [&] {
-    auto img = g_->newImage(640, 480);
-    EXPECT_TRUE(img.ok());
-    platform::Canvas cv(*g_, *img);
-    cv.clear(kWaterColor);
-    cv.drawImage(layer_.image(), platform::Affine{});
-    auto px = g_->readPixels(*img);
-    img->release();
-    return px.ok() ? *px : std::vector<std::uint8_t>{};
-  };
   auto screenPixels = [&] {
     auto px = g_->readPixels(screen_);
     return px.ok() ? *px : std::vector<std::uint8_t>{};
   };
   for (int f = 0; f < 6; ++f) {
     SCOPED_TRACE(f);
-    if (f > 0)  // scattered changes, some frames more than one frame's repaint
+    if (f > 0)
       for (int i = 0; i < 60 * f; ++i) {
         const int x = 8 * rng.random(80), y = 8 * rng.random(60);
         p.worldMap.set(x, y, p.worldMap.read(x, y) == 0 ? 2 : 0);
@@ -170,12 +165,48 @@ TEST_F(AlgaeLayerTest, TheWaterImageIsTheWaterWithTheAlgaeBlendedOnIt) {
     cv.clear({255, 0, 255, 255});  // the layer covers whatever was there
     layer_.draw(cv, p.worldMap);
     EXPECT_GT(layer_.lastRepainted(), 0);
-    const auto want = composed();
-    auto water = g_->readPixels(layer_.background());
-    ASSERT_TRUE(water.ok());
-    EXPECT_TRUE(*water == want);
-    EXPECT_TRUE(screenPixels() == want);
+    const auto water = layerPixels();
+    EXPECT_TRUE(screenPixels() == water);
+    AlgaeLayer fresh;
+    platform::Canvas other(*g_, screen_);
+    // The fresh layer's grid catches up with the field at once; this one may lag a frame's
+    // worth behind when more changed than one frame repaints.
+    if (f < 2) {
+      fresh.draw(other, p.worldMap);
+      EXPECT_TRUE(screenPixels() == water);
+    }
   }
+
+  // One sprite, as the renderer stamps it: from a sheet of power-of-two sides (which it samples
+  // exactly) on a transparent layer that is then blended over the water colour; the same up to
+  // the renderer's rounding (its blends approximate the division by 255: a few levels).
+  Pond one;
+  one.worldMap.set(8 * 10, 8 * 10, 2);
+  AlgaeLayer single;
+  platform::Canvas cv(*g_, screen_);
+  single.draw(cv, one.worldMap);
+  const auto mine = screenPixels();
+  const platform::PixelsRGBA px = makeAlgaeSpritePixels();
+  auto decoded = g_->imageFromRGBA(px.width, px.height, px.rgba);
+  ASSERT_TRUE(decoded.ok());
+  const int k = (24 * 10 + 40 * 10) % kAlgaeSprites;
+  constexpr int S = kAlgaeSpriteSize;
+  const std::vector<platform::Rect> shapes = {{k * S, 0, S, S}};
+  auto sheet = platform::redrawForCopies(*g_, *decoded, shapes, 512, 32);
+  ASSERT_TRUE(sheet.ok());
+  const platform::Image spriteImg = sheet->sub(shapes[0]);
+  const int left = 8 * 10 + (88 * 10) % 7 - 11, top = 8 * 10 + (136 * 10) % 7 - 11;
+  auto stamped = g_->newImage(640, 480);
+  ASSERT_TRUE(stamped.ok());
+  platform::Canvas layer(*g_, *stamped);
+  layer.clear();
+  layer.drawImage(spriteImg, platform::Affine().translate(left, top));
+  cv.clear(kWaterColor);
+  cv.drawImage(*stamped, platform::Affine{});
+  const auto theirs = screenPixels();
+  int worst = 0;
+  for (std::size_t i = 0; i < mine.size(); ++i) worst = std::max(worst, std::abs(mine[i] - theirs[i]));
+  EXPECT_LE(worst, 4);
 }
 
 TEST_F(AlgaeLayerTest, ResizeRebuildsTheLayerInTheNextFrame) {
@@ -185,7 +216,7 @@ TEST_F(AlgaeLayerTest, ResizeRebuildsTheLayerInTheNextFrame) {
   resizePond(p, 800, 600);
   newScreen(800, 600);
   frame(p);
-  EXPECT_EQ(layer_.image().width(), 800);
+  EXPECT_EQ(layer_.background().width(), 800);
   EXPECT_EQ(layer_.grid().cols, 100);
   EXPECT_EQ(layer_.grid().rows, 75);
   EXPECT_EQ(layer_.lastRepainted(), 100 * 75);

@@ -178,6 +178,10 @@ void AlgaeLayer::compose(const platform::Rect& q) {
         for (int x = x0; x < x1; ++x, src += 4, dst += 4) {
           const unsigned a = src[3];
           if (a == 0) continue;
+          if (a == 255) {  // most of a sprite: it covers what was there
+            std::copy(src, src + 4, dst);
+            continue;
+          }
           dst[0] = mix(src[0], dst[0], a);
           dst[1] = mix(src[1], dst[1], a);
           dst[2] = mix(src[2], dst[2], a);
@@ -191,6 +195,14 @@ void AlgaeLayer::compose(const platform::Rect& q) {
     std::uint8_t* dst = &pixels_[(static_cast<std::size_t>(q.y + y) * pw_ + q.x) * 4];
     for (int x = 0; x < q.w; ++x, src += 4, dst += 4) {
       const unsigned a = src[3];
+      if (a == 0) {
+        dst[0] = water.r, dst[1] = water.g, dst[2] = water.b, dst[3] = 255;
+        continue;
+      }
+      if (a == 255) {
+        std::copy(src, src + 4, dst);
+        continue;
+      }
       dst[0] = mix(src[0], water.r, a);
       dst[1] = mix(src[1], water.g, a);
       dst[2] = mix(src[2], water.b, a);

@@ -231,8 +231,8 @@ class Game final : public platform::App {
   base::Clock& clock() const { return *clock_; }
 
   // ---------------------------------------------------------------------------------------
-  // Hooks of subsystems still to come. Each does nothing yet; the subsystem that arrives
-  // replaces its hook with the real call. Screens and panels are members above.
+  // The calls a new game, a new run and a load make into the subsystems, named for what they do
+  // there, each forwarding to the subsystem that owns it. Screens and panels are members above.
   // ---------------------------------------------------------------------------------------
   // Building a game and starting a run.
   void loadLeaderboard();

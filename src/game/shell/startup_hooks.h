@@ -1,6 +1,6 @@
 #pragma once
-// Start-up steps that belong to subsystems still to come. Each is a hook that does nothing yet
-// (or reports that the feature is not available), replaced when its subsystem arrives.
+// Start-up steps of the command line, each handing over to the subsystem that owns it, so that
+// the start-up reads in one place and the shell holds none of their state.
 #include <stop_token>
 #include <vector>
 

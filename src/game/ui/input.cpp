@@ -35,6 +35,9 @@ void Input::update(const platform::InputState& raw, const Claim& claim) {
     if (touching) {
       auto it = std::find_if(free.begin(), free.end(), [&](const TouchPoint& t) { return t.id == finger; });
       if (it != free.end()) chosen = &*it;
+      // The pointer's finger lifted as another landed within one tick: that is a new press,
+      // not the old gesture jumping there. (A finger already down that takes over goes on.)
+      else if (std::find(landed_.begin(), landed_.end(), chosen->id) != landed_.end()) wasDown = {false, false};
     }
     touching = true;
     finger = chosen->id;
@@ -59,7 +62,9 @@ void Input::update(const platform::InputState& raw, const Claim& claim) {
 void Input::claimFingers(const Claim& claim) {
   for (auto& [id, present] : seen_) present = false;
   free.clear();
+  landed_.clear();
   for (const auto& t : touches) {
+    if (!seen_.contains(t.id)) landed_.push_back(t.id);
     if (!seen_.contains(t.id) && claim && claim(t)) owned_[t.id] = true;
     seen_[t.id] = true;
     if (!owned_.contains(t.id)) free.push_back(t);

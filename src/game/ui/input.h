@@ -63,6 +63,7 @@ class Input {
   const platform::InputState* raw_ = nullptr;
   std::unordered_map<std::int64_t, bool> seen_;
   std::unordered_map<std::int64_t, bool> owned_;
+  std::vector<std::int64_t> landed_;  // fingers that touched down since the last update
   std::array<bool, platform::kKeyCount> virtNext_{};
   std::array<bool, platform::kKeyCount> virtNow_{};
   std::array<bool, platform::kKeyCount> virtWas_{};

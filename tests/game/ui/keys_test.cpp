@@ -172,6 +172,40 @@ TEST(Input, VirtualKeysLastOneTickAfterThePress) {
   EXPECT_FALSE(in.held(Key::B));
 }
 
+TEST(Input, AFingerLandingAsThePointersFingerLiftsIsANewPress) {
+  // Within one tick the pointer's finger lifts and another lands: a press where the new one
+  // is, so that a tap or drag starts there instead of the old gesture jumping to it. A finger
+  // that was already down when the pointer's lifted takes over without a new press.
+  game::Input in;
+  platform::InputState raw;
+  auto tick = [&] {
+    raw.beginTick();
+    in.update(raw);
+  };
+  raw.touchDown(1, 100, 100);
+  tick();
+  EXPECT_TRUE(in.primaryJustPressed());
+  tick();
+  EXPECT_FALSE(in.primaryJustPressed());
+  raw.touchUp(1);
+  raw.touchDown(2, 600, 400);
+  tick();
+  EXPECT_TRUE(in.primaryJustPressed());
+  EXPECT_EQ(in.cursor(), std::make_pair(600, 400));
+  EXPECT_EQ(in.finger, 2);
+  tick();
+  EXPECT_FALSE(in.primaryJustPressed());
+
+  raw.touchDown(3, 700, 500);  // a second finger, down for a while
+  tick();
+  EXPECT_EQ(in.finger, 2);
+  raw.touchUp(2);
+  tick();
+  EXPECT_EQ(in.finger, 3);
+  EXPECT_TRUE(in.down[0]);
+  EXPECT_FALSE(in.primaryJustPressed());
+}
+
 TEST(Input, TouchDrivesThePointerUnlessAControlOwnsIt) {
   game::Input in;
   platform::InputState raw;

@@ -393,17 +393,6 @@ void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
   }
 }
 
-// Notes the box around n vertices as drawn on a canvas.
-void noteVertices(const Canvas& canvas, const SDL_Vertex* v, std::size_t n) {
-  if (n == 0) return;
-  float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
-  for (std::size_t i = 1; i < n; ++i) {
-    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
-    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
-  }
-  canvas.noteDrawn(x0, y0, x1, y1);
-}
-
 void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
   if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(sg->verts, c);
@@ -413,6 +402,16 @@ void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
 }
 
 }  // namespace
+
+void noteVertices(const Canvas& canvas, const SDL_Vertex* v, std::size_t n) {
+  if (n == 0 || !canvas.recordsDrawnArea()) return;  // most canvases record nothing
+  float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+  for (std::size_t i = 1; i < n; ++i) {
+    x0 = std::min(x0, v[i].position.x), x1 = std::max(x1, v[i].position.x);
+    y0 = std::min(y0, v[i].position.y), y1 = std::max(y1, v[i].position.y);
+  }
+  canvas.noteDrawn(x0, y0, x1, y1);
+}
 
 Canvas Canvas::clipped(Rect r) const {
   Canvas c = *this;

@@ -132,6 +132,7 @@ class Canvas {
   // canvas coordinates and within the clip, around everything drawn through this canvas and
   // the canvases clipped() makes from it: what a caller must show or wipe afterwards.
   void recordDrawnArea(Rect* into) { drawn_ = into; }
+  bool recordsDrawnArea() const { return drawn_ != nullptr; }
   // For drawing on the target outside the calls below (text): marks x0,y0 - x1,y1 as drawn.
   void noteDrawn(float x0, float y0, float x1, float y1) const;
 

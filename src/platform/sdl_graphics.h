@@ -92,4 +92,7 @@ SdlGraphics* asSdl(Graphics& g);
 // RGBA bytes in memory order, whatever the machine's byte order.
 constexpr Uint32 kRGBA = SDL_PIXELFORMAT_RGBA32;
 
+// Notes the box around n vertices as drawn on a canvas, when it records what is drawn.
+void noteVertices(const Canvas& canvas, const SDL_Vertex* v, std::size_t n);
+
 }  // namespace platform

@@ -186,12 +186,7 @@ class FontImpl final : public Font {
       if (pageIdx_[p].empty() || !atlas.pages[p]->live()) continue;
       SDL_RenderGeometry(r, atlas.pages[p]->tex, pageVerts_[p].data(), static_cast<int>(pageVerts_[p].size()),
                          pageIdx_[p].data(), static_cast<int>(pageIdx_[p].size()));
-      float x0 = pageVerts_[p][0].position.x, y0 = pageVerts_[p][0].position.y, x1 = x0, y1 = y0;
-      for (const SDL_Vertex& v : pageVerts_[p]) {
-        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-      }
-      canvas.noteDrawn(x0, y0, x1, y1);
+      noteVertices(canvas, pageVerts_[p].data(), pageVerts_[p].size());
     }
   }
 

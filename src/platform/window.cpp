@@ -276,8 +276,7 @@ class Loop {
     // full-window copy rasterised on the CPU each frame (and Mesa's memory); the X server's
     // shared-memory images cost a plain copy. Only the software renderer uses that framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (const char* forced = SDL_getenv("SDL_RENDER_DRIVER"); forced != nullptr && *forced != '\0')
-      SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (driverForced()) SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       return base::makeError(std::string("cannot start the video system: ") + SDL_GetError());
     sdlStarted_ = true;

@@ -39,8 +39,8 @@ bool algaeCellSample(const AlgaeMap& map, int col, int row);
 // reached the cursor moves past the last one, so that the next frame continues there.
 std::vector<int> algaeChanges(AlgaeGridState& g, const AlgaeMap& map, int limit);
 
-// The layer is composed on the CPU (the water colour, then the sprites blended over it, in
-// grid order) and only the changed rectangles are uploaded: a few small copies a frame, where
+// The layer is composed on the CPU (the sprites in grid order on a transparent layer, that
+// layer over the water colour) and only the changed rectangles are uploaded: a few small copies a frame, where
 // stamping sprites through the renderer costs a draw per rectangle and, without a graphics
 // card, a rasterised triangle pair per sprite. Its memory: the screen-sized image, one copy of
 // its pixels and, on a full repaint, one of the sprites alone (4 bytes a pixel each; 12 MB at

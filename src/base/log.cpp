@@ -10,6 +10,7 @@ namespace base {
 namespace {
 std::mutex gSinkMu;
 LogSink gSink;
+bool gSinkReachesStderr = false;
 std::atomic<bool> gDebug{false};
 
 void writeStderr(std::string_view line) {
@@ -18,9 +19,10 @@ void writeStderr(std::string_view line) {
 }
 }  // namespace
 
-void setLogSink(LogSink sink) {
+void setLogSink(LogSink sink, bool reachesStderr) {
   std::lock_guard lock(gSinkMu);
   gSink = std::move(sink);
+  gSinkReachesStderr = reachesStderr;
 }
 
 std::string logTimestamp() {
@@ -32,20 +34,25 @@ std::string logTimestamp() {
   return buf;
 }
 
-void logLine(std::string_view msg) {
+namespace {
+// Writes one line to the sink; also to standard error when alsoStderr and the sink does not.
+void writeLine(std::string_view msg, bool alsoStderr) {
   std::string line = logTimestamp();
   line.append(msg);
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::lock_guard lock(gSinkMu);
   if (gSink) gSink(line);
-  else writeStderr(line);
+  if (!gSink || (alsoStderr && !gSinkReachesStderr)) writeStderr(line);
 }
+}  // namespace
+
+void logLine(std::string_view msg) { writeLine(msg, false); }
 
 bool debugMode() { return gDebug.load(std::memory_order_relaxed); }
 void setDebugMode(bool on) { gDebug.store(on, std::memory_order_relaxed); }
 
 void fatal(std::string_view msg) {
-  logLine(msg);
+  writeLine(msg, true);
   std::fflush(stdout);
   std::_Exit(1);
 }

@@ -12,8 +12,9 @@ namespace base {
 // Receives each finished line (timestamp and line break included).
 using LogSink = std::function<void(std::string_view line)>;
 
-// Replaces where lines go; an empty sink means standard error.
-void setLogSink(LogSink sink);
+// Replaces where lines go; an empty sink means standard error. reachesStderr: the sink also
+// writes each line to standard error (fatal errors are then not written there twice).
+void setLogSink(LogSink sink, bool reachesStderr = false);
 // Writes one log line; a trailing line break in msg is not doubled.
 void logLine(std::string_view msg);
 // The local date-and-time prefix used by the logger.
@@ -33,7 +34,8 @@ void debugf(const char* format, const Args&... args) {
   if (debugMode()) logLine(fmt::sprintf(format, args...));
 }
 
-// Logs the message as one line and ends the process with status 1.
+// Logs the message as one line, writes that line to standard error too (the terminal learns
+// why the game ended) and ends the process with status 1.
 [[noreturn]] void fatal(std::string_view msg);
 
 }  // namespace base

@@ -19,13 +19,25 @@ void InputState::beginTick() {
   endedTouches_.clear();
 }
 
-void InputState::setKey(Key k, bool down) {
+unsigned InputState::heldMods() const {
+  unsigned m = 0;
+  if (down_[idx(Key::ShiftLeft)] || down_[idx(Key::ShiftRight)]) m |= kModShift;
+  if (down_[idx(Key::ControlLeft)] || down_[idx(Key::ControlRight)]) m |= kModCtrl;
+  if (down_[idx(Key::AltLeft)] || down_[idx(Key::AltRight)]) m |= kModAlt;
+  if (down_[idx(Key::MetaLeft)] || down_[idx(Key::MetaRight)]) m |= kModMeta;
+  return m;
+}
+
+void InputState::setKey(Key k, bool down) { setKey(k, down, heldMods()); }
+
+void InputState::setKey(Key k, bool down, unsigned mods) {
   const int i = idx(k);
   if (i < 0 || i >= kKeyCount) return;
   if (down) {
     if (down_[i]) return;  // auto-repeat
     down_[i] = true;
     ticks_[i] = 1;
+    pressMods_[i] = mods;
   } else if (down_[i]) {
     down_[i] = false;
     ticks_[i] = 0;

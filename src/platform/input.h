@@ -22,6 +22,9 @@ constexpr int kKeyCount = static_cast<int>(Key::Count);
 
 enum class MouseButton : int { Left, Right, Middle, Count };
 
+// Modifier keys as bits, either side.
+enum ModBits : unsigned { kModShift = 1, kModCtrl = 2, kModAlt = 4, kModMeta = 8 };
+
 struct Touch {
   std::int64_t id = 0;
   int x = 0, y = 0;  // logical screen pixels
@@ -36,6 +39,10 @@ class InputState {
   bool justReleased(Key k) const { return released_[idx(k)]; }
   // Ticks the key has been held, counting this one; 0 when up.
   int holdTicks(Key k) const { return ticks_[idx(k)]; }
+  // The modifiers (ModBits) that were held when the key went down; 0 while it is up. A chord
+  // sent at once (a macro pad's Ctrl+S) may have its modifier released before the game reads
+  // the letter: the letter still carries it.
+  unsigned pressMods(Key k) const { return held(k) ? pressMods_[idx(k)] : 0; }
   // UTF-8 text typed since the previous tick.
   const std::string& typed() const { return typed_; }
 
@@ -53,7 +60,12 @@ class InputState {
   // --- feeding (window loop and tests) ---
   // Advances to the next tick: held keys count one more tick, per-tick values reset.
   void beginTick();
+  // A press carries the modifiers held now (as fed so far), or `mods` when given: the window
+  // passes what the system reported with the press.
   void setKey(Key k, bool down);
+  void setKey(Key k, bool down, unsigned mods);
+  // The modifier keys held now, as ModBits.
+  unsigned heldMods() const;
   void setMouseButton(MouseButton b, bool down);
   void setMouse(int x, int y) { mouseX_ = x; mouseY_ = y; }
   void addWheel(double dx, double dy) { wheelX_ += dx; wheelY_ += dy; }
@@ -68,6 +80,7 @@ class InputState {
   std::array<int, kKeyCount> ticks_{};
   std::array<bool, kKeyCount> down_{};
   std::array<bool, kKeyCount> released_{};
+  std::array<unsigned, kKeyCount> pressMods_{};
   std::array<int, 3> mouseTicks_{};
   std::array<bool, 3> mouseDown_{};
   std::array<bool, 3> mouseReleased_{};

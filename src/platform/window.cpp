@@ -43,6 +43,20 @@ bool driverForced() {
   return forced != nullptr && *forced != '\0';
 }
 
+bool envSet(const char* name) {
+  const char* v = SDL_getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+// Without a display to show it on, SDL would fall back to a window nobody can see; a video
+// driver asked for by name is taken as it is.
+base::Status displayReachable() {
+  if (envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return base::Status::success();
+  return base::makeError(
+      "No display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set. Start the game from a "
+      "desktop session (or name a video driver in SDL_VIDEODRIVER)");
+}
+
 std::optional<Key> mapScancode(SDL_Scancode sc) {
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
     return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
@@ -92,6 +106,15 @@ std::optional<Key> mapScancode(SDL_Scancode sc) {
   }
 }
 
+unsigned modBits(Uint16 mod) {
+  unsigned m = 0;
+  if ((mod & KMOD_SHIFT) != 0) m |= kModShift;
+  if ((mod & KMOD_CTRL) != 0) m |= kModCtrl;
+  if ((mod & KMOD_ALT) != 0) m |= kModAlt;
+  if ((mod & KMOD_GUI) != 0) m |= kModMeta;
+  return m;
+}
+
 std::optional<MouseButton> mapButton(Uint8 b) {
   switch (b) {
     case SDL_BUTTON_LEFT: return MouseButton::Left;
@@ -109,6 +132,7 @@ struct Pending {
   double x = 0, y = 0;
   std::int64_t id = 0;
   std::string text;
+  unsigned mods = 0;  // a key press: the modifiers (ModBits) the system had with it
   static Pending of(Kind k, int code = 0, double x = 0, double y = 0, std::int64_t id = 0, std::string text = {}) {
     Pending p;
     p.kind = k;
@@ -277,6 +301,7 @@ class Loop {
     // shared-memory images cost a plain copy. Only the software renderer uses that framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (driverForced()) SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    if (auto st = displayReachable(); !st.ok()) return st;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       return base::makeError(std::string("cannot start the video system: ") + SDL_GetError());
     sdlStarted_ = true;
@@ -285,7 +310,6 @@ class Loop {
     const int w = std::max(opt_.width, 1), h = std::max(opt_.height, 1);
     window_ = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (window_ == nullptr) return base::makeError(std::string("cannot open the window: ") + SDL_GetError());
-    if (opt_.minWidth > 0 && opt_.minHeight > 0) SDL_SetWindowMinimumSize(window_, opt_.minWidth, opt_.minHeight);
     if (SDL_Surface* icon = iconSurface(opt_.icons)) {
       SDL_SetWindowIcon(window_, icon);
       SDL_FreeSurface(icon);
@@ -309,6 +333,9 @@ class Loop {
     graphics_ = std::make_unique<SdlGraphics>(r, nullptr);
     base::debugf("Renderer: %s", graphics_->rendererName());
     host_ = std::make_unique<LoopHost>(window_, graphics_.get());
+    // Only now: an OpenGL renderer makes SDL create the window anew, and the new one would not
+    // carry a minimum size given before (window managers would let it shrink past it).
+    if (opt_.minWidth > 0 && opt_.minHeight > 0) SDL_SetWindowMinimumSize(window_, opt_.minWidth, opt_.minHeight);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     if (const char* feed = SDL_getenv("ROZIROZU_TOUCH_FEED"); feed != nullptr && *feed != '\0') {
@@ -410,8 +437,11 @@ class Loop {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (e.key.repeat == 0)
-          pending_.push_back(Pending::of(e.type == SDL_KEYDOWN ? Pending::KeyDown : Pending::KeyUp, e.key.keysym.scancode));
+        if (e.key.repeat == 0) {
+          Pending p = Pending::of(e.type == SDL_KEYDOWN ? Pending::KeyDown : Pending::KeyUp, e.key.keysym.scancode);
+          p.mods = modBits(e.key.keysym.mod);
+          pending_.push_back(std::move(p));
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -476,7 +506,9 @@ class Loop {
             later.push_back(std::move(p));
             break;
           }
-          in.setKey(*k, p.kind == Pending::KeyDown);
+          // A press keeps the modifiers it came with, even when they are released before the
+          // next tick reads it.
+          in.setKey(*k, p.kind == Pending::KeyDown, p.mods);
           break;
         }
         case Pending::ButtonDown:

@@ -6,6 +6,7 @@
 
 #include "base/value_text.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/mathutil.h"
 #include "base/random.h"
 #include "base/uuid.h"
@@ -174,4 +175,28 @@ TEST(TextCut, CutsFallOnCharacterBoundaries) {
   EXPECT_NE(static_cast<unsigned char>(name[cut.size()]) & 0xC0, 0x80);
   // Bytes that are all continuation bytes have no boundary to keep.
   EXPECT_EQ(base::cutAtCharBoundary(std::string(100, '\x80'), 10), "");
+}
+
+TEST(LogDeathTest, FatalErrorsReachTheTerminalOnceWhereverTheLogGoes) {
+  struct Case {
+    const char* what;
+    bool fileSink, sinkReachesStderr;
+  };
+  for (const Case c : {Case{"log file only", true, false}, Case{"log file mirrored to the terminal", true, true},
+                       Case{"no log file yet", false, false}}) {
+    // The death test's pattern reads standard error: the message is there exactly once.
+    EXPECT_EXIT(
+        {
+          if (c.fileSink) {
+            base::setLogSink(
+                [&](std::string_view line) {
+                  if (c.sinkReachesStderr) std::fwrite(line.data(), 1, line.size(), stderr);
+                },
+                c.sinkReachesStderr);
+          }
+          base::fatal("Can't enable streaming: no stream key");
+        },
+        ::testing::ExitedWithCode(1), "^[0-9/: ]*Can't enable streaming: no stream key\n$")
+        << c.what;
+  }
 }

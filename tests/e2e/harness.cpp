@@ -163,8 +163,14 @@ GameProcess::GameProcess(const fs::path& home, const std::string& display, const
     sigprocmask(SIG_SETMASK, &none, nullptr);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
-    if (display.empty()) unsetenv("DISPLAY");
-    else setenv("DISPLAY", display.c_str(), 1);
+    if (display.empty()) {
+      // No display of any kind, and no video driver asked for.
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+      unsetenv("SDL_VIDEODRIVER");
+    } else {
+      setenv("DISPLAY", display.c_str(), 1);
+    }
     for (const auto& [k, v] : extraEnv) setenv(k.c_str(), v.c_str(), 1);
     std::vector<std::string> argv{ROZIROZU_GAME_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());

@@ -55,7 +55,8 @@ class Xvfb {
 
 class GameProcess {
  public:
-  // Starts the game with the arguments; display empty means no DISPLAY at all.
+  // Starts the game with the arguments; display empty means no display at all (neither DISPLAY
+  // nor WAYLAND_DISPLAY, nor an SDL_VIDEODRIVER).
   // Unless firstStart, the how-to page counts as seen (settings.json says so when it does not
   // exist yet), so that it does not take the keys and clicks of a test.
   GameProcess(const fs::path& home, const std::string& display, const std::vector<std::string>& args,

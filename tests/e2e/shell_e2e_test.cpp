@@ -21,7 +21,9 @@ TEST(ShellEndToEnd, HelpListsEverySwitch) {
   TempHome home;
   GameProcess game(home.path(), "", {"-h"});
   EXPECT_EQ(game.waitExit(20s), 0);
-  const std::string help = game.err() + game.out();
+  // Asked for, the listing is the program's output; only errors go to standard error.
+  EXPECT_EQ(game.err(), "");
+  const std::string help = game.out();
   for (const char* text :
        {"-debug", "Enable debug logging", "-auto",
         "Run unattended: the predator starts in auto mode, and nature adds swimlets or food when an alarm goes "
@@ -34,6 +36,28 @@ TEST(ShellEndToEnd, HelpListsEverySwitch) {
         "-go-live", "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)",
         "-version", "Print the version and exit", "-h"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+TEST(ShellEndToEnd, StartUpFailuresSayWhyOnTheTerminal) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"streaming without a key", {"-stream"}, {{"YOUTUBE_STREAM_KEY", ""}, {"STREAM_URL", ""}},
+       "Can't enable streaming: "},
+      {"no display", {}, {}, "No display to open the window on"},
+      {"an unknown switch", {"-nope"}, {}, "flag provided but not defined: -nope"},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    GameProcess game(home.path(), "", c.args, c.env);
+    EXPECT_NE(game.waitExit(20s).value_or(0), 0) << c.what;
+    EXPECT_NE(game.err().find(c.says), std::string::npos) << c.what << ": " << game.err();
+    EXPECT_EQ(game.out(), "") << c.what;
+  }
 }
 
 TEST(ShellEndToEnd, VersionPrintsOneLineAndOpensNothing) {

@@ -53,10 +53,11 @@ class ScriptedApp : public App {
   }
 };
 
-void push(SDL_EventType type, SDL_Scancode sc) {
+void push(SDL_EventType type, SDL_Scancode sc, Uint16 mod = KMOD_NONE) {
   SDL_Event e{};
   e.type = type;
   e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
   e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
   SDL_PushEvent(&e);
 }
@@ -74,6 +75,33 @@ class Loop : public ::testing::TestWithParam<const char*> {
     return o;
   }
 };
+
+TEST_P(Loop, AKeyKeepsTheModifiersItWasPressedWith) {
+  ScriptedApp app;
+  app.terminateAfter = 6;
+  std::vector<std::string> failures;
+  auto check = [&](bool ok, const char* what) {
+    if (!ok) failures.push_back(what);
+  };
+  app.script[2] = [&](Host&) { push(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, KMOD_LCTRL); };
+  app.script[3] = [&](Host& h) {
+    check(h.input().held(Key::ControlLeft), "Ctrl held");
+    // The rest of a macro pad's Ctrl+S comes at once, then an L typed after it.
+    push(SDL_KEYDOWN, SDL_SCANCODE_S, KMOD_LCTRL);
+    push(SDL_KEYUP, SDL_SCANCODE_S, KMOD_LCTRL);
+    push(SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+    push(SDL_KEYDOWN, SDL_SCANCODE_L, KMOD_NONE);
+  };
+  app.script[4] = [&](Host& h) {
+    check(h.input().held(Key::S) && !h.input().held(Key::ControlLeft), "S held a tick, Ctrl already up");
+    check(h.input().pressMods(Key::S) == kModCtrl, "S pressed with Ctrl");
+    check(h.input().held(Key::L) && h.input().pressMods(Key::L) == 0, "L pressed alone");
+  };
+  app.script[5] = [&](Host& h) { check(!h.input().held(Key::S) && h.input().pressMods(Key::S) == 0, "S up"); };
+  const base::Status st = runGame(app, options());
+  ASSERT_TRUE(st.ok()) << st.message();
+  for (const auto& f : failures) ADD_FAILURE() << f;
+}
 
 TEST_P(Loop, RunsFixedTicksFeedsInputAndDrawsTheLogicalScreen) {
   ScriptedApp app;

@@ -42,7 +42,7 @@ bool LeaderboardPanel::update(const Input& in, TimePoint /*now*/) {
   slide_ = slide_ < target ? std::min(target, slide_ + kSlideStep) : std::max(target, slide_ - kSlideStep);
   const double scale = c.scale > 0 ? c.scale : 1;
   mouseX_ = static_cast<int>(in.x / scale), mouseY_ = static_cast<int>(in.y / scale);
-  const bool freshPress = in.down[0] && !lastDown_;
+  const bool freshPress = in.primaryJustPressed();
   const bool wasOpen = shown_;
   scrollBoard(in, mouseX_, mouseY_, c);
   bool took = false;
@@ -50,7 +50,6 @@ bool LeaderboardPanel::update(const Input& in, TimePoint /*now*/) {
     took = overTab(mouseX_, mouseY_) || (slide_ > 0 && mouseX_ < right());
     click(mouseX_, mouseY_);
   }
-  lastDown_ = in.down[0];
   if (shown_ != reported_) {
     reported_ = shown_;
     base::debugf("Leaderboard panel: %s", shown_ ? "open" : "closed");
@@ -63,7 +62,7 @@ void LeaderboardPanel::scrollBoard(const Input& in, int ux, int uy, const BoardC
   const bool overList = slide_ > 0 && ux < r && uy >= listTop_;
   if (in.wheel() != 0 && overList) scroll_ -= static_cast<int>(std::lround(kWheelStep * in.wheel()));
   const bool down = in.down[0];
-  if (down && !lastDown_) {
+  if (in.primaryJustPressed()) {
     pressing_ = overList;
     dragging_ = false;
     pressX_ = ux, pressY_ = uy, pressFrom_ = scroll_;
@@ -71,7 +70,7 @@ void LeaderboardPanel::scrollBoard(const Input& in, int ux, int uy, const BoardC
   } else if (down && pressing_) {
     if (std::abs(uy - pressY_) > kDragSlack) dragging_ = true;
     if (dragging_) scroll_ = pressFrom_ + pressY_ - uy;
-  } else if (!down && lastDown_) {
+  } else if (!down && in.wasDown[0]) {
     if (tapping_ && !dragging_) click(pressX_, pressY_);
     pressing_ = dragging_ = tapping_ = false;
   }

@@ -95,7 +95,6 @@ class LeaderboardPanel final : public Screen {
   int scroll_ = 0;
   bool designerOpen_ = false;
   int mouseX_ = 0, mouseY_ = 0;
-  bool lastDown_ = false;
   bool pressing_ = false, dragging_ = false, tapping_ = false;
   int pressX_ = 0, pressY_ = 0, pressFrom_ = 0;
   // What the last draw left: the list's height and top, the "+" buttons, the thumbnails.

@@ -269,16 +269,26 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
     return platform::LoopControl::Continue;
   }
   // A screen that keeps the keyboard (a modal box, a text field) leaves the shortcuts unread.
+  // The about box reads the keys instead of the shortcuts, so it runs before them: a press that
+  // opens it is not seen again by it in the same tick, and one that closes it reaches no
+  // shortcut.
   bool keysTaken = false;
   for (Screen* s : screens()) keysTaken = keysTaken || s->takesKeys();
+  about.update(in, now);
   if (keysTaken) world.predators.clearSteering();
   else handleKeys(host);
-  about.update(in, now);
+  if (waitsForHowTo_ && !about.isOpen()) {
+    waitsForHowTo_ = false;
+    setPaused(false);
+  }
+  // A press or wheel the box took (the click that closes it too) reaches no panel under it.
+  const std::optional<Input> pointerLeft = about.tookPointer() ? std::optional<Input>(in.withoutPointer()) : std::nullopt;
+  const Input& panelIn = pointerLeft ? *pointerLeft : in;
   console.place(consolePlace());
   console.update(in, now);
-  designer.update(in, now);
+  designer.update(panelIn, now);
   onePanelIfNarrow();
-  board.update(in, now);
+  board.update(panelIn, now);
   updateLeaderboard();
   handleChat();
   if (base::debugMode() && updateCount % 60 == 0) {
@@ -286,7 +296,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
                updateCount, world.pond.numRozirozu, world.pond.worldWidth, world.pond.worldHeight, speedLevel,
                base::boolText(paused), world.pond.carryingCapacity, 100 * foodShare(world.pond));
   }
-  sidePanel.update(in, now);
+  sidePanel.update(panelIn, now);
   if (!paused) runFrame(now);
   return platform::LoopControl::Continue;
 }
@@ -392,6 +402,9 @@ void Game::applySettings() {
 void Game::showHowToIfNew() {
   if (auto s = loadSettings(); s.seenHowTo.value_or(false)) return;
   if (!about.openHowTo()) return;
+  // A first pond waits while its player reads how to play.
+  setPaused(true);
+  waitsForHowTo_ = true;
   if (auto st = saveSettings(std::nullopt, true); !st) base::logf("Saving settings: %s", st.error().message);
 }
 

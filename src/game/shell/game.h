@@ -360,6 +360,8 @@ class Game final : public platform::App {
   int drawCreatures(platform::Canvas& screen);  // gives the number of living creatures drawn
 
   base::Clock* clock_;
+  // The first start's how-to page is open and the pond waits for it to close.
+  bool waitsForHowTo_ = false;
   // The window host of the tick being run (the fullscreen keys act on it).
   platform::Host* tickHost_ = nullptr;
 };

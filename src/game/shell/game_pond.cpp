@@ -48,8 +48,9 @@ int Game::matureCount() const {
 
 void Game::drawPondBackground(platform::Canvas& screen) {
   algaeLayer.draw(screen, world.pond.worldMap);
-  // The A1 to H6 grid is for viewers' commands: it shows while the live chat is read.
-  if (chatReading()) foodGrid.draw(screen, worldViewWidth(), world.pond.worldHeight, worldText());
+  // The A1 to H6 grid is for the viewers' commands and the console's: it shows while the live
+  // chat is read and while the console is open.
+  if (chatReading() || console.isOpen()) foodGrid.draw(screen, worldViewWidth(), world.pond.worldHeight, worldText());
 }
 
 int Game::drawCreatures(platform::Canvas& screen) {

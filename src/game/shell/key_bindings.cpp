@@ -171,6 +171,7 @@ void Game::handleKeys(platform::Host& host) {
 }
 
 void Game::pointerActions() {
+  if (about.tookPointer()) return;  // the press that closed the about box, still held
   const int x = in.x, y = in.y;
   if (in.held(Key::D)) {
     // Island mode: nothing else of the pointer acts while D is held.

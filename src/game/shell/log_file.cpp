@@ -82,7 +82,7 @@ void setupLogging(bool debug, std::string_view version) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
       }
-    });
+    }, mirror);
   }
   base::logf("Rozirozu %s", std::string(version));
 }

@@ -70,7 +70,7 @@ int runProgram(int argc, char** argv) {
   const std::string program = argc > 0 ? std::string(argv[0]) : std::string("rozirozu");
   const ParsedCommandLine cl = parseCommandLine(args);
   if (cl.showHelp) {
-    std::fputs(usageText(program).c_str(), stderr);
+    std::fputs(usageText(program).c_str(), stdout);
     return 0;
   }
   if (cl.showVersion) {

@@ -117,7 +117,8 @@ bool AboutPages::openHowTo() {
 void AboutPages::scrollBy(int lines) { scroll_ = std::clamp(scroll_ + lines, 0, std::max(0, maxScroll_)); }
 
 bool AboutPages::update(const Input& in, TimePoint /*now*/) {
-  tookPointer_ = open_;
+  // The press that closes the box stays the box's until the button comes up.
+  tookPointer_ = open_ || (tookPointer_ && (in.down[0] || in.down[1]));
   if (!open_) return false;
   if (in.justPressed(Key::Escape) || in.justPressed(Key::I)) {
     open_ = false;

@@ -30,8 +30,8 @@ class AboutPages final : public Screen {
   // Opens the how-to page. Gives true when the page really showed (only then is it marked seen).
   bool openHowTo();
   void close() { open_ = false; }
-  // The box had the pointer this tick (it was open, or a press closed it): the panels under it
-  // ignore this tick's press and wheel.
+  // The box had the pointer this tick (it was open, or the press that closed it is still held):
+  // the panels and the pond under it ignore this tick's press and wheel.
   bool tookPointer() const { return tookPointer_; }
   // Started with streaming enabled: the how-to page lists Ctrl+Y.
   void setStreaming(bool on) { streaming_ = on; }

@@ -46,9 +46,25 @@ bool hasPrintable(std::string_view s) {
 
 }  // namespace
 
+const std::vector<std::string>& consoleHelpLines() {
+  static const std::vector<std::string> lines = {
+      "!food C4\tdrop food in a cell, A1 to H6 (no cell: anywhere)",
+      "!swimlet C4\tadd a swimlet in a cell (or anywhere)",
+      "!mud C4\tdrop a mud island in a cell (or anywhere)",
+      "!predator\tadd a predator",
+      "!swarm\tstart a swarm",
+      "!name Bob\tname a swimlet that has no name yet",
+      "!family Bob\tname the largest family",
+      "!keepalive 30\tkeep the pond alive for 30 minutes (off: stop)",
+      "!help\tthis list",
+  };
+  return lines;
+}
+
 void Console::open() {
   open_ = true;
   justOpened_ = true;
+  showHelp_ = false;
   field_.setText("!");
   histPos_ = static_cast<int>(history_.size());
   ticks_ = 0;
@@ -69,6 +85,7 @@ bool Console::update(const Input& in, TimePoint /*now*/) {
     submit();
   } else if (in.physicalJustPressed(Key::Escape)) {
     open_ = false;
+    showHelp_ = false;
     field_.clear();
   } else if (in.physicalJustPressed(Key::ArrowUp)) {
     browse(-1);
@@ -98,6 +115,8 @@ void Console::submit() {
 
 std::string Console::runLocalCommand(std::string_view line) {
   const std::vector<std::string> w = words(line);
+  showHelp_ = !w.empty() && (lower(w[0]) == "!help" || lower(w[0]) == "help");
+  if (showHelp_) return {};
   if (w.empty() || w[0].empty() || w[0][0] != '!') return "Commands start with ! (like !food C4)";
   const std::string command = lower(std::string_view(w[0]).substr(1));
   std::string argument;

@@ -2,7 +2,8 @@
 // The command console: a one-line field at the bottom of the pond, opened with the slash key,
 // in which the player types the viewers' commands ("!food C4", "!mud B2", ...) and the local
 // "!keepalive". It keeps the last 50 lines it ran, stays open after Enter and closes with
-// Escape. Only physical keys reach it (the touch controls are hidden while it is open).
+// Escape. "!help" lists the commands over it. Only physical keys reach it (the touch controls
+// are hidden while it is open).
 //
 // The console runs nothing itself: the keep-alive and the viewer commands are reached through
 // ConsoleHooks, wired by the game.
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/ui/screen.h"
 #include "game/ui/text_field.h"
@@ -43,6 +45,10 @@ struct ConsolePlace {
   double textSize = 14;
 };
 
+// The console's commands with their arguments, one a line, as "!help" lists them: the command,
+// a tab, what it does.
+const std::vector<std::string>& consoleHelpLines();
+
 class Console final : public Screen {
  public:
   Console() : field_(kConsoleMaxChars, printableAscii) {}
@@ -61,8 +67,10 @@ class Console final : public Screen {
 
   // Runs the line as Enter does (trimmed; history; the reply on the status line).
   void submit();
-  // One line: the reply for the status line, or empty.
+  // One line: the reply for the status line, or empty. "!help" (or "help") shows the list of
+  // commands over the console until the next line runs or the console closes.
   std::string runLocalCommand(std::string_view line);
+  bool showsHelp() const { return open_ && showHelp_; }
 
   const std::string& text() const { return field_.text(); }
   const std::deque<std::string>& history() const { return history_; }
@@ -75,9 +83,11 @@ class Console final : public Screen {
 
  private:
   void browse(int step);
+  void drawHelp(platform::Canvas& screen, const ConsoleRect& r, double size) const;
 
   bool open_ = false;
   bool justOpened_ = false;
+  bool showHelp_ = false;
   TextField field_;
   std::deque<std::string> history_;
   int histPos_ = 0;

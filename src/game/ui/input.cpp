@@ -73,6 +73,13 @@ void Input::claimFingers(const Claim& claim) {
   std::erase_if(owned_, [this](const auto& e) { return !seen_.contains(e.first); });
 }
 
+Input Input::withoutPointer() const {
+  Input taken = *this;
+  taken.wasDown = taken.down;
+  taken.wheelY = 0;
+  return taken;
+}
+
 void Input::pressKey(std::initializer_list<Key> keys) {
   for (Key k : keys)
     if (idx(k) >= 0 && idx(k) < platform::kKeyCount) virtNext_[static_cast<std::size_t>(idx(k))] = true;
@@ -90,6 +97,15 @@ bool Input::ctrlOrCmd() const {
 }
 
 bool Input::shift() const { return held(Key::ShiftLeft) || held(Key::ShiftRight); }
+
+unsigned Input::modsOf(Key k) const {
+  if (physicalHeld(k)) return raw_->pressMods(k);
+  return (shift() ? platform::kModShift : 0u) | (ctrlOrCmd() ? platform::kModCtrl : 0u);
+}
+
+bool Input::ctrlOrCmd(Key k) const { return (modsOf(k) & (platform::kModCtrl | platform::kModMeta)) != 0; }
+
+bool Input::shift(Key k) const { return (modsOf(k) & platform::kModShift) != 0; }
 
 const std::string& Input::typed() const { return raw_ ? raw_->typed() : kNoText; }
 

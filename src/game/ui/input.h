@@ -36,8 +36,14 @@ class Input {
   // The keyboard alone, without the virtual keys of on-screen controls (text fields).
   bool physicalHeld(Key k) const { return raw_ && raw_->held(k); }
   bool physicalJustPressed(Key k) const { return raw_ && raw_->justPressed(k); }
+  // Ctrl or Cmd (either side), Shift: held now, physically or as virtual keys.
   bool ctrlOrCmd() const;
   bool shift() const;
+  // The same for a shortcut's key: a physical key carries the modifiers held when it went down
+  // (a chord whose modifier is let go before its letter is read keeps it; a modifier pressed
+  // after the letter does not join it); a virtual key takes those in effect with it.
+  bool ctrlOrCmd(Key k) const;
+  bool shift(Key k) const;
   const std::string& typed() const;
 
   std::pair<int, int> cursor() const { return {x, y}; }
@@ -45,6 +51,9 @@ class Input {
   double wheel() const { return wheelY; }
   bool primaryJustPressed() const { return down[0] && !wasDown[0]; }
   bool secondaryJustPressed() const { return down[1] && !wasDown[1]; }
+  // This tick's input with its pointer taken by another receiver: the buttons neither go down
+  // nor come up, the wheel does not turn. Keys are left as they are.
+  Input withoutPointer() const;
 
   int x = 0, y = 0;
   std::array<bool, 2> down{};
@@ -59,6 +68,7 @@ class Input {
 
  private:
   void claimFingers(const Claim& claim);
+  unsigned modsOf(Key k) const;
 
   const platform::InputState* raw_ = nullptr;
   std::unordered_map<std::int64_t, bool> seen_;

@@ -12,16 +12,16 @@ void Shortcuts::every(std::function<void()> act) {
   latched_.push_back(false);
 }
 
-bool Shortcuts::modsHold(const Input& in, Mods m) {
-  switch (m) {
+bool Shortcuts::modsHold(const Input& in, const Chord& c) {
+  switch (c.mods) {
     case Mods::Any:
       return true;
     case Mods::Ctrl:
-      return in.ctrlOrCmd();
+      return in.ctrlOrCmd(c.key);
     case Mods::NoCtrl:
-      return !in.ctrlOrCmd();
+      return !in.ctrlOrCmd(c.key);
     case Mods::ShiftNoCtrl:
-      return in.shift() && !in.ctrlOrCmd();
+      return in.shift(c.key) && !in.ctrlOrCmd(c.key);
   }
   return false;
 }
@@ -35,14 +35,14 @@ void Shortcuts::update(const Input& in) {
     }
     if (row.fires == Fires::OnPress) {
       for (const Chord& c : row.chords)
-        if (modsHold(in, c.mods) && in.justPressed(c.key)) {
+        if (modsHold(in, c) && in.justPressed(c.key)) {
           row.act();
           break;
         }
       continue;
     }
     bool held = false;
-    for (const Chord& c : row.chords) held = held || (modsHold(in, c.mods) && in.held(c.key));
+    for (const Chord& c : row.chords) held = held || (modsHold(in, c) && in.held(c.key));
     if (!held) {
       latched_[i] = false;
       continue;

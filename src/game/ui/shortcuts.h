@@ -10,7 +10,8 @@
 namespace game {
 
 // Which modifiers a chord asks for. Any: whatever is held. Ctrl: Ctrl or Cmd held. NoCtrl:
-// neither held. ShiftNoCtrl: Shift held and neither Ctrl nor Cmd.
+// neither held. ShiftNoCtrl: Shift held and neither Ctrl nor Cmd. "Held" is as the chord's key
+// was pressed (Input::ctrlOrCmd(key)), so a chord sent at once is read whole.
 enum class Mods { Any, Ctrl, NoCtrl, ShiftNoCtrl };
 
 struct Chord {
@@ -46,7 +47,7 @@ class Shortcuts {
     Action act;
     std::function<void()> always;
   };
-  static bool modsHold(const Input& in, Mods m);
+  static bool modsHold(const Input& in, const Chord& c);
   std::vector<Row> rows_;
   std::vector<bool> latched_;
 };

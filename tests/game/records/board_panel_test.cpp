@@ -132,6 +132,23 @@ TEST_F(BoardPanelTest, TheWheelStopsAtTheTopAndAtTheLastRowOnShortAndLongPages) 
   }
 }
 
+TEST_F(BoardPanelTest, TheAboutBoxKeepsTheClickAndTheWheelItTakes) {
+  size(1280, 480);
+  g->leaderboard.setRecord(board(10, 10));
+  openAtRest();
+  g->about.toggle();
+  wheel(-3);  // scrolls the box, not the list under it
+  EXPECT_EQ(g->board.scroll(), 0);
+  ASSERT_TRUE(g->about.isOpen());
+  click(250, 33);  // on "All time", under the box: it only closes the box
+  EXPECT_FALSE(g->about.isOpen());
+  EXPECT_FALSE(g->board.allTime());
+  // The box closed, the panel has the pointer again.
+  allTimePage();
+  wheel(-3);
+  EXPECT_GT(g->board.scroll(), 0);
+}
+
 TEST_F(BoardPanelTest, PlusKeepsTheRecordHolderOnceAndThenGoes) {
   g->leaderboard.setRecord(board(1, 0));
   const int before = g->favorites.count();

@@ -104,4 +104,21 @@ TEST_F(ShellDrawTest, PromptShowsOnlyTheBoxOverTheDimmedPond) {
   EXPECT_LT(at(5, 5).b, 64);            // dimmed background
 }
 
+
+TEST_F(ShellDrawTest, TheFoodGridShowsWhileTheConsoleIsOpen) {
+  // The console's "!food C4" aims at the same A1 to H6 cells as the viewers' commands: their
+  // lines show while it is open (the pond is 1280 wide: a column is 160).
+  g->world.pond.numRozirozu = 0;
+  drawFrame();
+  const Pixel closed = at(160, 300), inside = at(150, 300);
+  g->console.open();
+  drawFrame();
+  EXPECT_GT(at(160, 300).r, closed.r + 30) << "no column line";
+  EXPECT_NEAR(at(150, 300).r, inside.r, 2) << "inside a cell";
+  g->console.runLocalCommand("!help");
+  drawFrame();  // the command list stands on the console
+  const game::ConsoleRect r = g->console.rect();
+  EXPECT_LT(at(r.x + 2, r.y - 10).b, 40);
+}
+
 }  // namespace

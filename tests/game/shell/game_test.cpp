@@ -250,6 +250,32 @@ TEST_F(GameTest, HowToShowsOnceAndIsMarkedSeen) {
   EXPECT_EQ(s.seenHowTo, true);
 }
 
+TEST_F(GameTest, FirstStartPondWaitsUntilTheHowToPageCloses) {
+  g->speedLevel = 5;  // a step every tick
+  g->showHowToIfNew();
+  ASSERT_TRUE(g->about.isOpen());
+  EXPECT_TRUE(g->paused);
+  const int steps = g->simSteps;
+  tick(60);
+  EXPECT_EQ(g->simSteps, steps) << "the pond ran behind the page";
+  EXPECT_TRUE(g->about.isOpen());
+  press(Key::Escape, true);
+  tick();
+  press(Key::Escape, false);
+  tick();
+  EXPECT_FALSE(g->about.isOpen());
+  EXPECT_FALSE(g->paused);
+  tick(3);
+  EXPECT_GT(g->simSteps, steps);
+  // Opened later (I, the help button), the page leaves the pond as it is.
+  press(Key::I, true);
+  tick();
+  press(Key::I, false);
+  tick(3);
+  ASSERT_TRUE(g->about.isOpen());
+  EXPECT_FALSE(g->paused);
+}
+
 TEST_F(GameTest, TextSizeStepsStopAtTheEndsAndAreSaved) {
   g->changeTextSize(+1);
   EXPECT_EQ(g->textSize, 2);

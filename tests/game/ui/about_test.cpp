@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../shell/game_fixture.h"
+#include "game/creatures/breeding.h"
 #include "game/ui/about.h"
 #include "game/ui/text.h"
 
@@ -36,6 +37,21 @@ TEST_F(AboutTest, HelpButtonOpensAndTheClosingClickStaysWithTheBox) {
   click(400, 300);
   EXPECT_FALSE(g->about.isOpen());
   EXPECT_EQ(g->world.pond.numRozirozu, before);
+}
+
+TEST_F(AboutTest, TheClosingPressHeldDownPaintsNothing) {
+  tap(Key::T);  // paint mode: a held button adds a swimlet every tick
+  ASSERT_TRUE(g->paintMode);
+  g->about.toggle();
+  g->frameCounter = 0;  // no simulation step (and no birth) meanwhile
+  const int before = game::livingCount(g->world.pond);
+  mouse(400, 300);
+  button(MouseButton::Left, true);
+  tick(5);
+  EXPECT_FALSE(g->about.isOpen());
+  button(MouseButton::Left, false);
+  tick();
+  EXPECT_EQ(game::livingCount(g->world.pond), before);
 }
 
 TEST_F(AboutTest, TabCyclesPagesAndLongPagesScroll) {

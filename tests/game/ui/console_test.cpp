@@ -173,3 +173,28 @@ TEST_F(ConsoleTest, HistoryKeepsFiftyWithoutRepeatsAndUpDownStopAtItsEnds) {
   EXPECT_EQ(g->statusMsg, "Unknown command: !49");
   EXPECT_EQ(g->console.history().back(), "!49");
 }
+
+TEST_F(ConsoleTest, HelpListsEveryCommandWithItsArgumentUntilTheNextLine) {
+  openConsole();
+  for (const char* line : {"!help", "help", "!HELP", "  help  "}) {
+    g->setPaused(true);  // help is the console's own: it answers while paused too
+    EXPECT_EQ(g->console.runLocalCommand(line), "") << line;
+    EXPECT_TRUE(g->console.showsHelp()) << line;
+    g->setPaused(false);
+    EXPECT_EQ(g->console.runLocalCommand("!fly"), "Unknown command: !fly");
+    EXPECT_FALSE(g->console.showsHelp()) << "after " << line;
+  }
+  // Each command, the console's own included, with the argument it takes.
+  std::string listed;
+  for (const std::string& l : game::consoleHelpLines()) listed += l + "\n";
+  for (const std::string_view w : game::kViewerCommandWords) EXPECT_NE(listed.find("!" + std::string(w)), std::string::npos) << w;
+  for (const char* shown : {"!food C4", "!swimlet C4", "!mud C4", "A1 to H6", "!name Bob", "!family Bob", "!keepalive 30", "off"})
+    EXPECT_NE(listed.find(shown), std::string::npos) << shown;
+  // Escape closes the list with the console; it opens again without it.
+  submitLine("help");
+  EXPECT_TRUE(g->console.showsHelp());
+  key(Key::Escape);
+  EXPECT_FALSE(g->console.showsHelp());
+  openConsole();
+  EXPECT_FALSE(g->console.showsHelp());
+}

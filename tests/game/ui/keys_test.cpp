@@ -62,6 +62,72 @@ TEST_F(KeysTest, LettersWithAndWithoutControl) {
   EXPECT_EQ(g->statusMsg, "Paint mode: On");
 }
 
+TEST_F(KeysTest, IOpensTheHowToPageAndIClosesIt) {
+  // The key that opens the box is not read again by the box in the same tick.
+  tap(Key::I, 5);
+  ASSERT_TRUE(g->about.isOpen());
+  EXPECT_EQ(g->about.page(), 0);
+  tick(10);
+  EXPECT_TRUE(g->about.isOpen());
+  tap(Key::I);
+  EXPECT_FALSE(g->about.isOpen());
+  // The touch menu's "How to play" presses the same key, virtually.
+  g->in.pressKey({Key::I});
+  tick(5);
+  EXPECT_TRUE(g->about.isOpen());
+  g->in.pressKey({Key::I});
+  tick(5);
+  EXPECT_FALSE(g->about.isOpen());
+  // Ctrl+I is not the help.
+  press(Key::ControlLeft, true);
+  tap(Key::I);
+  press(Key::ControlLeft, false);
+  tick();
+  EXPECT_FALSE(g->about.isOpen());
+}
+
+TEST_F(KeysTest, AChordSentAtOnceKeepsItsModifier) {
+  // A macro pad (or xdotool key ctrl+s) sends modifier down, key down, key up, modifier up at
+  // once. The window holds the key's release for a tick (a tap is seen held once), but the
+  // modifier, down since an earlier tick, is up by then: the key carries the modifiers held as
+  // it went down.
+  struct Case {
+    const char* what;
+    Key mod, key;
+    std::function<bool()> done;
+  };
+  const std::vector<Case> cases = {
+      {"Ctrl+S saves", Key::ControlLeft, Key::S, [&] { return g->statusMsg == "Game saved"; }},
+      {"Ctrl+L loads, names stay", Key::ControlRight, Key::L,
+       [&] { return g->statusMsg == "Game loaded" && !g->narration.namesHidden(); }},
+      {"Cmd+S saves", Key::MetaLeft, Key::S, [&] { return g->statusMsg == "Game saved"; }},
+      {"Shift+N asks for a new world", Key::ShiftLeft, Key::N, [&] { return g->prompt.isOpen(); }},
+  };
+  for (const Case& c : cases) {
+    g->setStatus("");
+    press(c.mod, true);
+    tick();
+    press(c.key, true);
+    press(c.mod, false);
+    tick();
+    press(c.key, false);
+    tick();
+    EXPECT_TRUE(c.done()) << c.what << ": status \"" << g->statusMsg << "\"";
+  }
+  tap(Key::N);  // keep this world
+  ASSERT_FALSE(g->prompt.isOpen());
+  // A modifier pressed while the letter is already held does not join it.
+  press(Key::L, true);
+  tick();
+  press(Key::ControlLeft, true);
+  tick(3);
+  press(Key::L, false);
+  press(Key::ControlLeft, false);
+  tick();
+  EXPECT_TRUE(g->narration.namesHidden());
+  EXPECT_EQ(g->statusMsg, "Names: hidden");
+}
+
 TEST_F(KeysTest, SpeedStopsAtBothEnds) {
   tap(Key::ArrowLeft);
   EXPECT_EQ(g->speedLevel, 0);

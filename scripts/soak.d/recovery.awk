@@ -10,13 +10,12 @@
 # the outage's end to the first receiver line after it whose run shows more frames than the
 # line before it (a new run's first frames count). Prints one line per fault:
 #   "<kind> <start> <end> <recovery seconds or -1 when the frames never came back>"
-FNR == 1 { file++ }
-file == 1 {
+FILENAME == ARGV[1] {
   n++
   kind[n] = $1; start[n] = $2 + 0; stop[n] = ($3 == "-") ? 1e18 : $3 + 0
   next
 }
-file == 2 {
+FILENAME == ARGV[2] {
   m++
   t[m] = $1 + 0; run = $2; f = $3 + 0
   grew[m] = (f > ((run in last) ? last[run] : 0))

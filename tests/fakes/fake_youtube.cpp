@@ -177,6 +177,14 @@ void FakeYouTube::addRefreshToken(std::string token) {
   std::lock_guard lock(mu_);
   refreshTokens_.push_back(std::move(token));
 }
+void FakeYouTube::setEnforceExpiry(bool enforce) {
+  std::lock_guard lock(mu_);
+  enforceExpiry_ = enforce;
+}
+int FakeYouTube::expiredRefusals() const {
+  std::lock_guard lock(mu_);
+  return expiredRefusals_;
+}
 void FakeYouTube::revokeAccessTokens() {
   std::lock_guard lock(mu_);
   for (auto& [t, valid] : accessValid_) valid = false;
@@ -392,7 +400,10 @@ void FakeYouTube::serveInsert(const httplib::Request& req, httplib::Response& re
   const std::string auth = req.get_header_value("Authorization");
   const std::string token = auth.rfind("Bearer ", 0) == 0 ? auth.substr(7) : "";
   auto valid = accessValid_.find(token);
-  if (valid == accessValid_.end() || !valid->second) {
+  const auto expires = accessExpires_.find(token);
+  const bool expired = enforceExpiry_ && expires != accessExpires_.end() && std::chrono::steady_clock::now() >= expires->second;
+  if (valid == accessValid_.end() || !valid->second || expired) {
+    if (expired) ++expiredRefusals_;
     answerError(res, {401, "authError", "Request had invalid authentication credentials."});
     return;
   }
@@ -543,6 +554,10 @@ void FakeYouTube::serveToken(const httplib::Request& req, httplib::Response& res
   const std::string access = newToken("ya29.access-");
   accessTokens_.push_back(access);
   accessValid_[access] = true;
+  if (reply["expires_in"].is_number_integer()) {
+    const long long secs = std::clamp<long long>(reply["expires_in"].get<long long>(), 0, 10LL * 365 * 86400);
+    accessExpires_[access] = std::chrono::steady_clock::now() + std::chrono::seconds(secs);
+  }
   reply["access_token"] = access;
   answerJson(res, 200, reply);
 }

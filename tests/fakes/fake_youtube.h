@@ -6,6 +6,7 @@
 // that the client spoke the protocol exactly.
 #include <httplib.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -78,6 +79,9 @@ class FakeYouTube {
   void addRefreshToken(std::string token);
   // Every access token issued so far stops working (answers 401).
   void revokeAccessTokens();
+  // Access tokens stop working once their "expires_in" has passed, as the real service's do
+  // (off by default: tests that fake the client's clock keep theirs).
+  void setEnforceExpiry(bool enforce);
 
   // --- what was seen ---
   int pollCount() const;
@@ -87,6 +91,7 @@ class FakeYouTube {
   std::vector<std::string> issuedRefreshTokens() const;
   std::vector<std::string> issuedAccessTokens() const;
   std::vector<Post> posts() const;
+  int expiredRefusals() const;  // posts refused because their access token had expired
   int authorizeCount() const;
   int pkceVerified() const;  // code exchanges whose verifier matched the S256 challenge
   // Requests that broke the protocol (wrong parameters, order, headers or bodies).
@@ -133,6 +138,9 @@ class FakeYouTube {
   std::map<std::string, Grant> codes_;
   std::vector<std::string> refreshTokens_, accessTokens_, grants_;
   std::map<std::string, bool> accessValid_;
+  bool enforceExpiry_ = false;
+  std::map<std::string, std::chrono::steady_clock::time_point> accessExpires_;
+  int expiredRefusals_ = 0;
   std::vector<Post> posts_;
   std::vector<std::string> violations_;
   unsigned counter_ = 0;

@@ -31,6 +31,8 @@ using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
 inline constexpr int kPostsPerDay = 60;
 inline constexpr std::size_t kPostQueueCapacity = 8;
+// Viewers' messages handled in one update tick at most (a flood of a hundred takes ten ticks).
+inline constexpr std::size_t kChatMessagesPerTick = 10;
 inline constexpr base::Duration kPostGap = std::chrono::seconds(60);
 inline constexpr base::Duration kPostPause = std::chrono::minutes(30);
 inline constexpr base::Duration kOpenChatCheck = std::chrono::seconds(5);
@@ -102,8 +104,17 @@ class ViewerChat {
   bool reading() const { return current_ != nullptr; }
   base::TimePoint startedAt() const { return started_; }
 
-  // The messages waiting now.
-  std::vector<chat::Message> take() { return messages_.drain(); }
+  // The messages waiting now, the oldest first, at most `most` of them: the rest wait for the
+  // next tick, so that a flood of commands is spread over ticks instead of stalling one.
+  std::vector<chat::Message> take(std::size_t most) {
+    std::vector<chat::Message> out;
+    while (out.size() < most) {
+      auto m = messages_.poll();
+      if (!m) break;
+      out.push_back(std::move(*m));
+    }
+    return out;
+  }
   // The queue the reader fills (tests offer to it as the reader would).
   chat::MessageQueue& messages() { return messages_; }
   // Offers a text to the poster; nothing when not posting or the queue is full.

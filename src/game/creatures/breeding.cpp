@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 
 #include "base/log.h"
 #include "base/mathutil.h"
@@ -347,6 +348,13 @@ int livingCount(const Pond& p) {
   for (int i = 0; i < p.numRozirozu; ++i)
     if (p.rozirozu[i] && p.rozirozu[i]->isAlive) ++n;
   return n;
+}
+
+int livingFamilies(const Pond& p) {
+  std::set<int> lineages;
+  for (int i = 0; i < p.numRozirozu; ++i)
+    if (p.rozirozu[i] && p.rozirozu[i]->isAlive) lineages.insert(p.rozirozu[i]->lineage);
+  return static_cast<int>(lineages.size());
 }
 
 void clearSlots(Pond& p) {

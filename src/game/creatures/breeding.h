@@ -57,6 +57,8 @@ void spreadRozirozu(Pond& p);
 
 // Number of living creatures in the slots.
 int livingCount(const Pond& p);
+// The families (lineages) with at least one living member.
+int livingFamilies(const Pond& p);
 
 // Empties every creature slot (numRozirozu 0).
 void clearSlots(Pond& p);

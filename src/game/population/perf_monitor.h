@@ -1,6 +1,7 @@
 #pragma once
 // Where each frame's time goes: smoothed timings of the simulation steps, the rest of the
 // update, the whole draw and the creature drawing.
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -23,6 +24,8 @@ struct PerfMonitor {
   Duration restTime{0};
   Duration drawTime{0};
   Duration swimletDrawTime{0};
+  // The longest update tick since the last HEALTH line (which clears it).
+  Duration longestUpdate{0};
   int samples = 0;
   int slowFor = 0;
   int fastFor = 0;
@@ -48,6 +51,7 @@ struct PerfMonitor {
   }
   // Timing of one update tick: rest time and, when steps ran, the mean step time.
   void addUpdate(Duration sinceTickStart, Duration stepsTook, int steps) {
+    longestUpdate = std::max(longestUpdate, sinceTickStart);
     restTime = ema(restTime, sinceTickStart - stepsTook);
     if (steps > 0) {
       stepTime = ema(stepTime, stepsTook / steps);

@@ -97,7 +97,7 @@ bool Game::runChatCommand(const std::string& channelID, const std::string& displ
 }
 
 void Game::handleChat() {
-  for (const chat::Message& m : chat.take()) {
+  for (const chat::Message& m : chat.take(kChatMessagesPerTick)) {
     // The name and text are a viewer's: escaped, so that they stay on this one log line.
     const std::string who = base::escapeControl(m.Author);
     if (paused) {

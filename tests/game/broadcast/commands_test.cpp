@@ -170,6 +170,21 @@ TEST_F(GameTest, ChatCommandsCoolDownPerViewerAndCommand) {
   EXPECT_FALSE(g->alarms.keepAlive().on());
 }
 
+// A flood of commands is spread over ticks, ten a tick and the oldest first, so that no tick
+// runs a hundred of them at once; none is lost.
+TEST_F(GameTest, AFloodOfChatCommandsIsSpreadOverTicks) {
+  fakes::LogCapture log;
+  for (int i = 0; i < 25; ++i)
+    ASSERT_TRUE(g->chat.messages().offer(chat::Message{"UC" + std::to_string(i), "V" + std::to_string(i), "!food"}));
+  const std::size_t left[] = {15, 5, 0};
+  for (std::size_t n : left) {
+    tick();
+    EXPECT_EQ(g->chat.messages().size(), n);
+  }
+  EXPECT_EQ(log.count("(ran)"), 25);
+  EXPECT_TRUE(log.contains("Chat: @V0: \"!food\" (ran)"));
+}
+
 TEST_F(GameTest, ChatLinesAreLoggedOnOneLineAndDroppedWhilePaused) {
   fakes::LogCapture log;
   auto say = [&](const std::string& id, const std::string& name, const std::string& text) {

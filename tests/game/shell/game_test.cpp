@@ -183,6 +183,27 @@ TEST_F(GameTest, HealthLineNamesTheFigures) {
       << h;
 }
 
+// The tail a soak reads: the speed, the living families (two of three creatures share one; a
+// dead one's family does not count) and the longest update tick since the last line.
+TEST_F(GameTest, HealthLineEndsWithSpeedFamiliesAndTheLongestUpdate) {
+  game::Pond& pond = g->world.pond;
+  game::clearSlots(pond);
+  const int lineages[] = {7, 7, 9, 11};
+  for (int i = 0; i < 4; ++i) {
+    auto s = game::newSwimlet();
+    s->lineage = lineages[i];
+    s->isAlive = i < 3;
+    pond.rozirozu[static_cast<std::size_t>(i)] = std::move(s);
+  }
+  pond.numRozirozu = 4;
+  g->speedLevel = 10;
+  g->perf.addUpdate(3ms, 1ms, 1);
+  g->perf.addUpdate(1234567ns, 1ms, 1);
+  const std::string h = g->healthLine(60);
+  const std::string tail = " | Speed=10 Families=2 Longest=3.0ms";
+  EXPECT_EQ(h.substr(h.size() - std::min(h.size(), tail.size())), tail) << h;
+}
+
 TEST(Layout, FitMinimum) {
   const std::array<std::array<int, 4>, 6> cases{{{1280, 800, 1280, 800},
                                                  {320, 240, 640, 480},

@@ -393,9 +393,33 @@ void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
   }
 }
 
+// Premultiplied light where the renderer has no such blend reaches the same pixels in two
+// passes (see flushShapes and fillRect): target × (1 − a) by black at the shape's alpha, then
+// the colour added.
 void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
-  if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(sg->verts, c);
+  if (blend == Blend::Premultiplied && !sg->blendsPremultiplied()) {
+    auto& v = sg->verts;
+    const int nv = static_cast<int>(v.size()), ni = static_cast<int>(sg->indices.size());
+    std::vector<SDL_Color> own(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) own[i] = v[i].color;
+    // target × (1 − a): black at the shape's alpha.
+    if (c.a != 0) {
+      for (auto& x : v) x.color = SDL_Color{0, 0, 0, x.color.a};
+      SDL_SetRenderDrawBlendMode(sg->renderer(), SDL_BLENDMODE_BLEND);
+      SDL_RenderGeometry(sg->renderer(), nullptr, v.data(), nv, sg->indices.data(), ni);
+    }
+    // + colour × coverage: the colour added at full strength, faded by coverage alone (a
+    // vertex's share of the shape's alpha).
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      const int cover = c.a == 0 ? 255 : (own[i].a * 255 + c.a / 2) / c.a;
+      v[i].color = SDL_Color{own[i].r, own[i].g, own[i].b, static_cast<Uint8>(std::min(cover, 255))};
+    }
+    SDL_SetRenderDrawBlendMode(sg->renderer(), SDL_BLENDMODE_ADD);
+    SDL_RenderGeometry(sg->renderer(), nullptr, v.data(), nv, sg->indices.data(), ni);
+    return;
+  }
+  if (blend == Blend::Premultiplied) premultiplyFades(sg->verts, c);
   SDL_SetRenderDrawBlendMode(sg->renderer(), sg->blendMode(blend));
   SDL_RenderGeometry(sg->renderer(), nullptr, sg->verts.data(), static_cast<int>(sg->verts.size()),
                      sg->indices.data(), static_cast<int>(sg->indices.size()));
@@ -468,9 +492,19 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_, clip_)) return;
   x = x0, y = y0, w = x1 - x0, h = y1 - y0;
   SDL_Renderer* r = sg->renderer();
-  SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_FRect rect{x, y, w, h};
+  if (shapeBlend_ == Blend::Premultiplied && !sg->blendsPremultiplied()) {
+    if (c.a != 0) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, c.a);
+      SDL_RenderFillRectF(r, &rect);
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+  } else {
+    SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  }
   SDL_RenderFillRectF(r, &rect);
   noteDrawn(x, y, x + w, y + h);
 }

@@ -51,9 +51,9 @@ enum class FillRule { NonZero, EvenOdd };
 // None: replace. Add: colour × a added. Premultiplied: the colour is read as premultiplied and
 // may be brighter than its alpha (colour + target × (1 − a)), so that a fading particle keeps
 // its full colour and glows as it goes. Where the renderer cannot blend so
-// (Graphics::blendsPremultiplied false), shapes and fillRect reach the same pixels in two
-// passes (the target darkened by black at the alpha, then the colour added); images are
-// drawn with straight alpha there.
+// (Graphics::blendsPremultiplied false), fillRect and shapes without anti-aliasing reach the
+// same pixels in two passes (the target darkened by black at the alpha, then the colour
+// added); anti-aliased shapes and images are drawn with straight alpha there.
 enum class Blend { Alpha, None, Add, Premultiplied };
 
 class Graphics;
@@ -201,8 +201,8 @@ class Graphics {
   // allocation (a broadcast reads a frame this way thirty times a second).
   virtual base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) = 0;
   virtual std::string rendererName() const = 0;
-  // Whether the renderer blends premultiplied in one pass (not the software renderer, where
-  // shapes take two passes to the same pixels and images fall back to straight alpha).
+  // Whether the renderer blends premultiplied in one pass (not the software renderer; see
+  // Blend::Premultiplied for what is drawn there).
   virtual bool blendsPremultiplied() const = 0;
   // Canvas drawing primitives are implemented per renderer.
   virtual void* nativeRenderer() = 0;

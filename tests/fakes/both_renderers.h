@@ -1,8 +1,9 @@
 #pragma once
 // Runs a drawing check on both renderers the game draws with: SDL's software renderer
-// offscreen (as every render test), then the renderer a real window gets on SDL's offscreen
-// video driver, which is OpenGL through EGL where Mesa is installed (the game's renderer on
-// most machines). No display is needed for either.
+// offscreen (as every render test), then OpenGL in a window of SDL's offscreen video driver
+// (through EGL; Mesa's llvmpipe where there is no graphics card), asked for by name since the
+// game itself takes the software renderer when OpenGL runs on the processor. No display is
+// needed for either.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -42,20 +43,31 @@ inline void onBothRenderers(const RendererCheck& check) {
     const RendererCheck& check_;
   };
 
-  const char* had = std::getenv("SDL_VIDEODRIVER");
-  const std::optional<std::string> before = had ? std::optional<std::string>(had) : std::nullopt;
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  struct ScopedEnv {
+    const char* name;
+    std::optional<std::string> before;
+    ScopedEnv(const char* n, const char* value) : name(n) {
+      if (const char* had = std::getenv(n)) before = had;
+      setenv(n, value, 1);
+    }
+    ~ScopedEnv() {
+      if (before) setenv(name, before->c_str(), 1);
+      else unsetenv(name);
+    }
+  };
   OnceApp app(check);
-  platform::WindowOptions o;
-  o.title = "Rozirozu render test";
-  o.width = 640;
-  o.height = 480;
-  const base::Status st = platform::runGame(app, o);
-  if (before) setenv("SDL_VIDEODRIVER", before->c_str(), 1);
-  else unsetenv("SDL_VIDEODRIVER");
+  base::Status st;
+  {
+    const ScopedEnv video("SDL_VIDEODRIVER", "offscreen"), render("SDL_RENDER_DRIVER", "opengl");
+    platform::WindowOptions o;
+    o.title = "Rozirozu render test";
+    o.width = 640;
+    o.height = 480;
+    st = platform::runGame(app, o);
+  }
   ASSERT_TRUE(st.ok()) << st.message();
   ASSERT_TRUE(app.ran) << "the window's renderer never ran the check";
-  std::printf("window renderer: %s\n", app.ran->c_str());
+  EXPECT_EQ(app.ran->rfind("opengl", 0), 0u) << "the window's renderer is " << *app.ran;
 }
 
 }  // namespace fakes

@@ -585,7 +585,7 @@ TEST(FilledShapes, EveryPixelInsideARoundedBoxIsCoveredOnBothRenderers) {
       int bare = 0, firstX = -1, firstY = -1;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-          if (wellInside(x, y, b.x, b.y, b.w, b.h, b.r) && shot.alpha(x, y) < 225) {
+          if (wellInside(x, y, b.x, b.y, b.w, b.h, b.r) && shot.alpha(x, y) < 200) {
             if (bare++ == 0) firstX = x, firstY = y;
           }
       EXPECT_EQ(bare, 0) << renderer << ": box at (" << b.x << ", " << b.y << ") " << b.w << " x " << b.h

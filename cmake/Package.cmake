@@ -151,7 +151,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Library dependencies come from the binary (dpkg-shlibdeps). Streaming needs ffmpeg, the chat
 # sign-in a Secret Service keyring and xdg-open for the browser; the game runs without them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, gnome-keyring, xdg-utils")
+# fonts-wqy-microhei: a small font with the Chinese, Japanese and Korean characters the built-in
+# font lacks, found through fontconfig for names in those scripts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, gnome-keyring, xdg-utils, fonts-wqy-microhei")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Nothing but the game itself is installed (the tests and benchmarks have no install rules).
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Rozirozu;ALL;/")

@@ -315,6 +315,48 @@ void fillContours(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, Fil
   }
 }
 
+// The same inside as one rectangle per pixel row and span, between the crossings of the edges
+// at the row's middle: for a renderer that places corners on whole pixels (dropping the
+// fractions), where trapezoids cut at fractional heights leave rows unfilled. Every pixel
+// wholly inside the contours is covered: its row's span at the middle reaches past it.
+void fillContoursByRows(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, FillRule rule, SDL_Color col) {
+  const std::vector<Edge> edges = buildEdges(contours);  // sorted by top
+  if (edges.empty()) return;
+  double bottom = edges[0].y1;
+  for (const Edge& e : edges) bottom = std::max(bottom, e.y1);
+  struct Cross {
+    double x;
+    int dir;
+  };
+  std::vector<Cross> cross;
+  std::vector<const Edge*> active;
+  std::size_t next = 0;
+  const double first = std::floor(edges[0].y0), last = std::ceil(bottom);
+  for (double row = first; row < last; ++row) {
+    const double yc = row + 0.5;
+    while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* e) { return e->y1 <= yc; });
+    cross.clear();
+    for (const Edge* e : active)
+      if (e->y0 <= yc && yc < e->y1) cross.push_back({e->xAt(yc), e->dir});
+    std::sort(cross.begin(), cross.end(), [](const Cross& l, const Cross& r) { return l.x < r.x; });
+    int w = 0;
+    for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
+      w += cross[i].dir;
+      if (!insideByRule(w, rule) || !(cross[i + 1].x > cross[i].x)) continue;
+      // Whole pixels: from the one the span starts in to the last one it covers wholly.
+      const auto x0 = static_cast<float>(std::floor(cross[i].x)), x1 = static_cast<float>(std::floor(cross[i + 1].x));
+      if (!(x1 > x0)) continue;
+      const auto y0 = static_cast<float>(row), y1 = static_cast<float>(row + 1);
+      const int a = mesh.add(x0, y0, col);
+      const int b = mesh.add(x1, y0, col);
+      const int c = mesh.add(x1, y1, col);
+      const int d = mesh.add(x0, y1, col);
+      mesh.quad(a, b, c, d);
+    }
+  }
+}
+
 // A ring one pixel wide outside the filled region along each contour, fading out.
 void featherContours(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, FillRule rule, Color c) {
   const std::vector<Edge> edges = buildEdges(contours);
@@ -393,12 +435,59 @@ void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
   }
 }
 
+// The pixels whose centres the triangles cover, as whole-pixel rectangles one row high. Each
+// pixel comes once: rows and spans are half open, and an edge two triangles share is worked
+// out alike for both.
+void coveredSpans(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, std::vector<SDL_Rect>& out) {
+  out.clear();
+  for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
+    SDL_FPoint p[3] = {v[idx[t]].position, v[idx[t + 1]].position, v[idx[t + 2]].position};
+    std::sort(p, p + 3, [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+    // x of edge a-b (a above b) at height y.
+    const auto xAt = [](const SDL_FPoint& a, const SDL_FPoint& b, double y) {
+      return a.x + (static_cast<double>(b.x) - a.x) * (y - a.y) / (static_cast<double>(b.y) - a.y);
+    };
+    const int r0 = static_cast<int>(std::ceil(p[0].y - 0.5)), r1 = static_cast<int>(std::ceil(p[2].y - 0.5));
+    for (int r = r0; r < r1; ++r) {
+      const double yc = r + 0.5;
+      const double xLong = xAt(p[0], p[2], yc);
+      const double xShort = yc < p[1].y ? xAt(p[0], p[1], yc) : xAt(p[1], p[2], yc);
+      const double xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
+      const int c0 = static_cast<int>(std::ceil(xl - 0.5)), c1 = static_cast<int>(std::ceil(xr - 0.5));
+      if (c1 > c0) out.push_back(SDL_Rect{c0, r, c1 - c0, 1});
+    }
+  }
+}
+
 void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
-  if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(sg->verts, c);
+  auto& v = sg->verts;
+  const bool uniform = std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& x) {
+    return x.color.r == v[0].color.r && x.color.g == v[0].color.g && x.color.b == v[0].color.b && x.color.a == v[0].color.a;
+  });
+  if (blend == Blend::Premultiplied && !sg->blendsPremultiplied() && uniform) {
+    // Premultiplied light where the renderer has no such blend (and adds nothing with
+    // triangles): the covered pixels as rectangles, darkened by black at the alpha, then the
+    // colour added; the pixels a premultiplied blend gives.
+    static thread_local std::vector<SDL_Rect> rects;
+    coveredSpans(v, sg->indices, rects);
+    if (rects.empty()) return;
+    SDL_Renderer* r = sg->renderer();
+    const SDL_Color col = v[0].color;
+    if (col.a != 0) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, col.a);
+      SDL_RenderFillRects(r, rects.data(), static_cast<int>(rects.size()));
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+    SDL_SetRenderDrawColor(r, col.r, col.g, col.b, 255);
+    SDL_RenderFillRects(r, rects.data(), static_cast<int>(rects.size()));
+    return;
+  }
+  if (blend == Blend::Premultiplied && sg->blendsPremultiplied()) premultiplyFades(v, c);
   SDL_SetRenderDrawBlendMode(sg->renderer(), sg->blendMode(blend));
-  SDL_RenderGeometry(sg->renderer(), nullptr, sg->verts.data(), static_cast<int>(sg->verts.size()),
-                     sg->indices.data(), static_cast<int>(sg->indices.size()));
+  SDL_RenderGeometry(sg->renderer(), nullptr, v.data(), static_cast<int>(v.size()), sg->indices.data(),
+                     static_cast<int>(sg->indices.size()));
 }
 
 }  // namespace
@@ -468,9 +557,19 @@ void Canvas::fillRect(float x, float y, float w, float h, Color c) {
   if (!(x1 > x0) || !(y1 > y0) || !sg->bindTarget(target_, clip_)) return;
   x = x0, y = y0, w = x1 - x0, h = y1 - y0;
   SDL_Renderer* r = sg->renderer();
-  SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
-  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_FRect rect{x, y, w, h};
+  if (shapeBlend_ == Blend::Premultiplied && !sg->blendsPremultiplied()) {
+    if (c.a != 0) {
+      SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r, 0, 0, 0, c.a);
+      SDL_RenderFillRectF(r, &rect);
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, 255);
+  } else {
+    SDL_SetRenderDrawBlendMode(r, sg->blendMode(shapeBlend_));
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  }
   SDL_RenderFillRectF(r, &rect);
   noteDrawn(x, y, x + w, y + h);
 }
@@ -620,7 +719,8 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
   SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
-  fillContours(mesh, contours, rule, sdlColor(c));
+  if (sg->software()) fillContoursByRows(mesh, contours, rule, sdlColor(c));
+  else fillContours(mesh, contours, rule, sdlColor(c));
   if (antialias) featherContours(mesh, contours, rule, c);
   flushShapes(sg, shapeBlend_, c);
   noteVertices(*this, sg->verts.data(), sg->verts.size());

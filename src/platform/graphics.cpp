@@ -123,7 +123,10 @@ SdlGraphics::SdlGraphics(SDL_Renderer* renderer, SDL_Surface* ownedSurface)
     int m = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxPixelsSide,
                      info.max_texture_height > 0 ? info.max_texture_height : kMaxPixelsSide);
     maxTexture_ = std::min(m, kMaxPixelsSide);
-    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+      textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+      software_ = true;
+    }
   }
   // Renderers refuse blend modes they cannot do (the software one every custom mode).
   premultipliedMode_ = premultipliedBlendMode();

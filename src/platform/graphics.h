@@ -50,8 +50,10 @@ enum class FillRule { NonZero, EvenOdd };
 // How drawn pixels meet the target. Alpha: straight alpha (colour × a + target × (1 − a)).
 // None: replace. Add: colour × a added. Premultiplied: the colour is read as premultiplied and
 // may be brighter than its alpha (colour + target × (1 − a)), so that a fading particle keeps
-// its full colour and glows as it goes; where the renderer cannot blend so
-// (Graphics::blendsPremultiplied false), the same colour is drawn with straight alpha.
+// its full colour and glows as it goes. Where the renderer cannot blend so
+// (Graphics::blendsPremultiplied false), fillRect and shapes without anti-aliasing reach the
+// same pixels in two passes (the target darkened by black at the alpha, then the colour
+// added); anti-aliased shapes and images are drawn with straight alpha there.
 enum class Blend { Alpha, None, Add, Premultiplied };
 
 class Graphics;
@@ -167,6 +169,19 @@ class Canvas {
   Rect* drawn_ = nullptr;
 };
 
+// Sets a canvas's shape blend for as long as it lives, then gives the canvas back its own.
+class ShapeBlendScope {
+ public:
+  ShapeBlendScope(Canvas& c, Blend b) : c_(c), was_(c.shapeBlend()) { c_.setShapeBlend(b); }
+  ~ShapeBlendScope() { c_.setShapeBlend(was_); }
+  ShapeBlendScope(const ShapeBlendScope&) = delete;
+  ShapeBlendScope& operator=(const ShapeBlendScope&) = delete;
+
+ private:
+  Canvas& c_;
+  Blend was_;
+};
+
 // Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for
 // tests and tools.
 class Graphics {
@@ -186,8 +201,8 @@ class Graphics {
   // allocation (a broadcast reads a frame this way thirty times a second).
   virtual base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) = 0;
   virtual std::string rendererName() const = 0;
-  // Whether shapes and images drawn with Blend::Premultiplied really blend premultiplied here
-  // (not on the software renderer).
+  // Whether the renderer blends premultiplied in one pass (not the software renderer; see
+  // Blend::Premultiplied for what is drawn there).
   virtual bool blendsPremultiplied() const = 0;
   // Canvas drawing primitives are implemented per renderer.
   virtual void* nativeRenderer() = 0;

@@ -70,6 +70,9 @@ class SdlGraphics final : public Graphics {
   // The pixel format of the textures made here: ARGB8888 on the software renderer, whose
   // blitters have fast paths for it and none for RGBA byte order; RGBA elsewhere.
   Uint32 textureFormat() const { return textureFormat_; }
+  // The software renderer: it places triangle corners on whole pixels (dropping the
+  // fractions), and blends untextured triangles with straight alpha whatever the mode asked.
+  bool software() const { return software_; }
 
   // Scratch buffers reused by the canvas so that drawing allocates nothing once warm.
   std::vector<SDL_Vertex> verts;
@@ -84,6 +87,7 @@ class SdlGraphics final : public Graphics {
   SDL_BlendMode premultipliedMode_ = SDL_BLENDMODE_INVALID;
   bool premultiplied_ = false;
   Uint32 textureFormat_ = SDL_PIXELFORMAT_RGBA32;
+  bool software_ = false;
 };
 
 // The SDL graphics behind g, or null for another implementation.

@@ -1,20 +1,29 @@
 // Text: HarfBuzz shapes each line once in font units (so measuring works at any size, from any
 // thread, without a rasteriser), FreeType rasterises glyphs into atlas pages kept per renderer
 // and pixel size, and a line of text is drawn as one SDL_RenderGeometry batch of quads.
+//
+// A character the embedded font has no glyph for comes from a fallback face that fontconfig
+// names (a sans-serif face that has it), found once per character and opened once per face;
+// a line is shaped in runs, each in the face that has its characters. Shaped lines and atlas
+// glyphs are kept as for the embedded font, so a steady frame never asks fontconfig anything.
 #include "platform/text.h"
 
 #include <SDL.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <unordered_map>
 
+#include "base/log.h"
+#include "base/utf8.h"
 #include "platform/draw_counts.h"
 #include "platform/sdl_graphics.h"
 
@@ -30,11 +39,37 @@ constexpr int kPageSize = 512;
 constexpr std::size_t kMaxAtlases = 40;
 // Shaped lines kept before the cache starts over.
 constexpr std::size_t kMaxShapedLines = 8192;
+// Faces open at most: the embedded font and the fallbacks found.
+constexpr int kMaxFaces = 16;
+// Characters whose face is remembered before the memory starts over.
+constexpr std::size_t kMaxRememberedChars = 16384;
 
 struct ShapedGlyph {
   std::uint32_t gid;
-  std::int32_t xAdvance, xOffset, yOffset;  // font units
+  std::int32_t xAdvance, xOffset, yOffset;  // the embedded font's units
+  std::uint32_t face = 0;                   // 0: the embedded font
 };
+
+// One face glyphs come from: the embedded font (face 0) or a fallback font file.
+struct Face {
+  std::string file;  // empty for the embedded font
+  int index = 0;
+  hb_blob_t* blob = nullptr;
+  hb_face_t* hbFace = nullptr;
+  hb_font_t* hbFont = nullptr;  // immutable once made: shapes from any thread
+  int upem = 1000;
+  FT_Face ft = nullptr;  // rasterises, under the draw lock; a fallback's is opened on first draw
+  bool ftFailed = false;
+  bool has(char32_t cp) const {
+    hb_codepoint_t g = 0;
+    return hb_font_get_nominal_glyph(hbFont, cp, &g) != 0;
+  }
+};
+
+bool fontconfigReady() {
+  static const bool ready = FcInit() == FcTrue;
+  return ready;
+}
 
 struct ShapedLine {
   std::vector<ShapedGlyph> glyphs;
@@ -54,7 +89,7 @@ struct Atlas {
   std::vector<std::shared_ptr<TextureHandle>> pages;
   std::vector<int> pageW, pageH;
   int penX = 0, penY = 0, rowH = 0;
-  std::unordered_map<std::uint32_t, GlyphSlot> glyphs;
+  std::unordered_map<std::uint64_t, GlyphSlot> glyphs;  // by face << 32 | glyph id
 };
 
 struct HbBufferDeleter {
@@ -102,11 +137,19 @@ int ceilPixels(double v) {
 class FontImpl final : public Font {
  public:
   ~FontImpl() override {
+    const int faces = faceCount_.load();
     {
       std::lock_guard lock(drawMu_);
       atlases_.clear();
+      for (int i = 1; i < faces; ++i)
+        if (faces_[i]->ft != nullptr) FT_Done_Face(faces_[i]->ft);
       if (ftFace_ != nullptr) FT_Done_Face(ftFace_);
       if (ft_ != nullptr) FT_Done_FreeType(ft_);
+    }
+    for (int i = 1; i < faces; ++i) {
+      hb_font_destroy(faces_[i]->hbFont);
+      hb_face_destroy(faces_[i]->hbFace);
+      hb_blob_destroy(faces_[i]->blob);
     }
     if (hbFont_ != nullptr) hb_font_destroy(hbFont_);
     if (hbFace_ != nullptr) hb_face_destroy(hbFace_);
@@ -132,6 +175,10 @@ class FontImpl final : public Font {
     if (hb_face_get_glyph_count(f->hbFace_) == 0) return base::makeError("font has no glyphs");
     hb_font_set_scale(f->hbFont_, f->upem_, f->upem_);
     hb_font_make_immutable(f->hbFont_);
+    auto own = std::make_unique<Face>();
+    own->blob = f->blob_, own->hbFace = f->hbFace_, own->hbFont = f->hbFont_, own->upem = f->upem_, own->ft = f->ftFace_;
+    f->faces_[0] = std::move(own);  // the members above own its parts
+    f->faceCount_.store(1);
     return std::unique_ptr<Font>(std::move(f));
   }
 
@@ -170,7 +217,7 @@ class FontImpl final : public Font {
       auto shaped = shape(line);
       double pen = x;
       for (const auto& g : shaped->glyphs) {
-        const GlyphSlot& slot = glyph(*sg, atlas, g.gid);
+        const GlyphSlot& slot = glyph(*sg, atlas, g.face, g.gid);
         if (slot.page >= 0) {
           const float x0 = static_cast<float>(std::round(pen + g.xOffset * scale) + slot.left);
           const float y0 = static_cast<float>(std::round(baseline - g.yOffset * scale) - slot.top);
@@ -202,25 +249,129 @@ class FontImpl final : public Font {
     }
     auto out = std::make_shared<ShapedLine>();
     if (!line.empty()) {
-      hb_buffer_t* buf = threadBuffer();
-      hb_buffer_reset(buf);
-      // Invalid UTF-8 comes out as U+FFFD, never as a crash.
-      hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), 0, static_cast<int>(line.size()));
-      hb_buffer_guess_segment_properties(buf);
-      hb_shape(hbFont_, buf, nullptr, 0);
-      unsigned n = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-      const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
-      out->glyphs.reserve(n);
-      for (unsigned i = 0; i < n; ++i) {
-        out->glyphs.push_back(ShapedGlyph{info[i].codepoint, pos[i].x_advance, pos[i].x_offset, pos[i].y_offset});
-        out->advance += pos[i].x_advance;
+      // Runs of characters by the face that has them; a character every face lacks stays in
+      // the embedded font (its missing-glyph box), one that the run's face also has (a space,
+      // a comma) stays in the run.
+      std::size_t runStart = 0;
+      std::uint32_t runFace = 0;
+      for (std::size_t i = 0; i < line.size();) {
+        std::size_t len = 1;
+        const int cp = base::decodeUtf8(line, i, len);
+        std::uint32_t f = cp < 0 ? 0 : faceFor(static_cast<char32_t>(cp));
+        if (cp >= 0 && i > runStart && f != runFace && face(runFace).has(static_cast<char32_t>(cp))) f = runFace;
+        if (i > runStart && f != runFace) {
+          shapeRun(line, runStart, i, runFace, *out);
+          runStart = i;
+        }
+        runFace = f;
+        i += len;
       }
+      shapeRun(line, runStart, line.size(), runFace, *out);
     }
     std::lock_guard lock(shapeMu_);
     if (shaped_.size() >= kMaxShapedLines) shaped_.clear();
     shaped_.emplace(std::move(line), out);
     return out;
+  }
+
+  const Face& face(std::uint32_t i) const { return *faces_[i]; }
+
+  // Shapes line[begin, end) (the whole line as context) in face f, appending its glyphs with
+  // their positions in the embedded font's units.
+  void shapeRun(const std::string& line, std::size_t begin, std::size_t end, std::uint32_t f, ShapedLine& out) {
+    if (end <= begin) return;
+    const Face& fc = face(f);
+    const double toOurs = static_cast<double>(upem_) / fc.upem;
+    const auto units = [&](hb_position_t v) {
+      return f == 0 ? static_cast<std::int32_t>(v) : static_cast<std::int32_t>(std::lround(v * toOurs));
+    };
+    hb_buffer_t* buf = threadBuffer();
+    hb_buffer_reset(buf);
+    // Invalid UTF-8 comes out as U+FFFD, never as a crash.
+    hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(begin),
+                       static_cast<int>(end - begin));
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(fc.hbFont, buf, nullptr, 0);
+    unsigned n = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+    out.glyphs.reserve(out.glyphs.size() + n);
+    for (unsigned i = 0; i < n; ++i) {
+      out.glyphs.push_back(
+          ShapedGlyph{info[i].codepoint, units(pos[i].x_advance), units(pos[i].x_offset), units(pos[i].y_offset), f});
+      out.advance += units(pos[i].x_advance);
+    }
+  }
+
+  // The face for a character: the embedded font when it has it, else the fallback that has
+  // it (looked up once per character), else the embedded font.
+  std::uint32_t faceFor(char32_t cp) {
+    if (cp < 0x80 || face(0).has(cp)) return 0;
+    std::lock_guard lock(fallbackMu_);
+    if (const auto it = faceOf_.find(cp); it != faceOf_.end()) return it->second;
+    const std::uint32_t f = findFallback(cp);
+    if (faceOf_.size() >= kMaxRememberedChars) faceOf_.clear();
+    faceOf_.emplace(cp, f);
+    return f;
+  }
+
+  // Asks fontconfig for a scalable sans-serif face holding cp; 0 when there is none (or no
+  // room for another face). Under fallbackMu_.
+  std::uint32_t findFallback(char32_t cp) {
+    if (!fontconfigReady()) return 0;
+    FcPattern* want = FcPatternCreate();
+    if (want == nullptr) return 0;
+    FcCharSet* chars = FcCharSetCreate();
+    FcCharSetAddChar(chars, cp);
+    FcPatternAddCharSet(want, FC_CHARSET, chars);
+    FcCharSetDestroy(chars);
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddBool(want, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result = FcResultNoMatch;
+    FcPattern* got = FcFontMatch(nullptr, want, &result);
+    FcPatternDestroy(want);
+    if (got == nullptr) return 0;
+    std::uint32_t f = 0;
+    FcChar8* file = nullptr;
+    FcCharSet* has = nullptr;
+    int index = 0;
+    if (FcPatternGetString(got, FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetCharSet(got, FC_CHARSET, 0, &has) == FcResultMatch && FcCharSetHasChar(has, cp)) {
+      FcPatternGetInteger(got, FC_INDEX, 0, &index);
+      f = openFace(reinterpret_cast<const char*>(file), index);
+      if (f != 0 && !face(f).has(cp)) f = 0;
+    }
+    FcPatternDestroy(got);
+    return f;
+  }
+
+  // The face of a font file (opened once); 0 when it cannot be opened. Under fallbackMu_.
+  std::uint32_t openFace(const std::string& file, int index) {
+    const int n = faceCount_.load();
+    for (int i = 1; i < n; ++i)
+      if (faces_[i]->file == file && faces_[i]->index == index) return static_cast<std::uint32_t>(i);
+    if (n >= kMaxFaces || index < 0) return 0;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.c_str());
+    if (blob == nullptr) return 0;
+    hb_face_t* hf = hb_face_create(blob, static_cast<unsigned>(index));
+    const unsigned upem = hb_face_get_upem(hf);
+    if (hb_face_get_glyph_count(hf) == 0 || upem == 0) {
+      hb_face_destroy(hf);
+      hb_blob_destroy(blob);
+      return 0;
+    }
+    hb_font_t* font = hb_font_create(hf);
+    hb_font_set_scale(font, static_cast<int>(upem), static_cast<int>(upem));
+    hb_font_make_immutable(font);
+    auto fc = std::make_unique<Face>();
+    fc->file = file, fc->index = index, fc->blob = blob, fc->hbFace = hf, fc->hbFont = font;
+    fc->upem = static_cast<int>(upem);
+    faces_[static_cast<std::size_t>(n)] = std::move(fc);
+    faceCount_.store(n + 1);
+    base::logf("Text: characters the built-in font lacks come from %s", file);
+    return static_cast<std::uint32_t>(n);
   }
 
   Atlas& atlasFor(SdlGraphics& sg, double size) {
@@ -281,13 +432,27 @@ class FontImpl final : public Font {
     return p;
   }
 
-  const GlyphSlot& glyph(SdlGraphics& sg, Atlas& a, std::uint32_t gid) {
-    auto it = a.glyphs.find(gid);
+  // The face's FreeType face, opened on first use; null when it cannot be. Under drawMu_.
+  FT_Face rasteriser(std::uint32_t f) {
+    Face& fc = *faces_[f];
+    if (fc.ft == nullptr && !fc.ftFailed &&
+        FT_New_Face(ft_, fc.file.c_str(), static_cast<FT_Long>(fc.index), &fc.ft) != 0) {
+      fc.ft = nullptr;
+      fc.ftFailed = true;
+      base::logf("Text: cannot read the fallback font %s", fc.file);
+    }
+    return fc.ft;
+  }
+
+  const GlyphSlot& glyph(SdlGraphics& sg, Atlas& a, std::uint32_t f, std::uint32_t gid) {
+    const std::uint64_t key = (static_cast<std::uint64_t>(f) << 32) | gid;
+    auto it = a.glyphs.find(key);
     if (it != a.glyphs.end()) return it->second;
     GlyphSlot slot;
-    if (FT_Set_Char_Size(ftFace_, 0, static_cast<FT_F26Dot6>(std::lround(a.size * 64)), 72, 72) == 0 &&
-        FT_Load_Glyph(ftFace_, gid, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
-      const FT_GlyphSlot gs = ftFace_->glyph;
+    FT_Face ftFace = rasteriser(f);
+    if (ftFace != nullptr && FT_Set_Char_Size(ftFace, 0, static_cast<FT_F26Dot6>(std::lround(a.size * 64)), 72, 72) == 0 &&
+        FT_Load_Glyph(ftFace, gid, FT_LOAD_TARGET_LIGHT | FT_LOAD_RENDER) == 0) {
+      const FT_GlyphSlot gs = ftFace->glyph;
       const FT_Bitmap& bm = gs->bitmap;
       const int w = static_cast<int>(bm.width), h = static_cast<int>(bm.rows);
       if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
@@ -309,7 +474,7 @@ class FontImpl final : public Font {
         }
       }
     }
-    return a.glyphs.emplace(gid, slot).first->second;
+    return a.glyphs.emplace(key, slot).first->second;
   }
 
   void addQuad(const Atlas& a, const GlyphSlot& g, float x0, float y0, SDL_Color col) {
@@ -339,6 +504,12 @@ class FontImpl final : public Font {
 
   std::mutex shapeMu_;
   std::unordered_map<std::string, std::shared_ptr<const ShapedLine>> shaped_;
+
+  // Faces 0..faceCount_-1 are set and stay put; fallbacks are added under fallbackMu_.
+  std::array<std::unique_ptr<Face>, kMaxFaces> faces_;
+  std::atomic<int> faceCount_{0};
+  std::mutex fallbackMu_;
+  std::unordered_map<char32_t, std::uint32_t> faceOf_;  // a character's face, once looked up
 
   std::mutex drawMu_;  // FreeType, atlases and the draw scratch buffers
   FT_Library ft_ = nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <numbers>
 
+#include "fakes/both_renderers.h"
 #include "platform/graphics.h"
 
 namespace platform {
@@ -521,6 +522,115 @@ TEST_F(Offscreen, FillPathHandlesConcaveShapesAndFillRules) {
   EXPECT_EQ(pp.at(21, 21), c);
   EXPECT_EQ(pp.alpha(10, 10), 0);
   EXPECT_EQ(pp.alpha(21, 10), 0);
+}
+
+// A rectangle with rounded corners, as the speech bubbles' boxes are drawn.
+Path roundedBox(float x, float y, float w, float h, float r) {
+  const float q = static_cast<float>(kPi / 2);
+  Path p;
+  p.moveTo(x + r, y);
+  p.lineTo(x + w - r, y);
+  p.arc(x + w - r, y + r, r, -q, 0);
+  p.lineTo(x + w, y + h - r);
+  p.arc(x + w - r, y + h - r, r, 0, q);
+  p.lineTo(x + r, y + h);
+  p.arc(x + r, y + h - r, r, q, 2 * q);
+  p.lineTo(x, y + r);
+  p.arc(x + r, y + r, r, 2 * q, 3 * q);
+  p.close();
+  return p;
+}
+
+// Whether pixel (px, py)'s square lies wholly inside the rounded box.
+bool wellInside(int px, int py, float x, float y, float w, float h, float r) {
+  const double x0 = px, y0 = py, x1 = px + 1.0, y1 = py + 1.0;
+  if (x0 < x || y0 < y || x1 > x + w || y1 > y + h) return false;
+  const double cx = std::clamp((x0 + x1) / 2, static_cast<double>(x + r), static_cast<double>(x + w - r));
+  const double cy = std::clamp((y0 + y1) / 2, static_cast<double>(y + r), static_cast<double>(y + h - r));
+  // Every corner of the pixel within the radius of the nearest corner's centre.
+  for (const double cxp : {x0, x1})
+    for (const double cyp : {y0, y1}) {
+      const bool inCornerX = cxp < x + r || cxp > x + w - r, inCornerY = cyp < y + r || cyp > y + h - r;
+      if (inCornerX && inCornerY && std::hypot(cxp - cx, cyp - cy) > r) return false;
+    }
+  return true;
+}
+
+TEST(FilledShapes, EveryPixelInsideARoundedBoxIsCoveredOnBothRenderers) {
+  struct Box {
+    float x, y, w, h, r;
+  };
+  std::vector<Box> boxes = {{1, 1, 155, 27, 5.6f}};  // a bubble at text size 14 that showed a seam
+  // Bubbles' boxes at every text size (radius 0.4 x size) and the captions' (radius 2), one to
+  // four lines high, and some boxes placed off the pixel grid.
+  for (const float size : {12.0f, 14.0f, 16.0f, 18.0f, 21.0f, 24.0f})
+    for (int lines = 1; lines <= 4; ++lines)
+      for (const float r : {0.4f * size, 2.0f}) {
+        const float h = std::floor(size / 2) + lines * std::ceil(size * 1.37f);
+        boxes.push_back({1, 1, 40 + 13 * lines * size / 4, h, r});
+        boxes.push_back({1.5f, 0.25f, 155, h, r});
+      }
+  fakes::onBothRenderers([&](Graphics& g, const std::string& renderer) {
+    for (const Box& b : boxes) {
+      const int w = static_cast<int>(std::ceil(b.x + b.w)) + 2, h = static_cast<int>(std::ceil(b.y + b.h)) + 2;
+      auto img = g.newImage(w, h);
+      ASSERT_TRUE(img);
+      Canvas c(g, *img);
+      c.clear();
+      c.setShapeBlend(Blend::None);
+      c.fillPath(roundedBox(b.x, b.y, b.w, b.h, b.r), Color{10, 10, 25, 225});
+      auto px = g.readPixels(*img);
+      ASSERT_TRUE(px);
+      const Pixels shot(w, h, *px);
+      int bare = 0, firstX = -1, firstY = -1;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (wellInside(x, y, b.x, b.y, b.w, b.h, b.r) && shot.alpha(x, y) < 200) {
+            if (bare++ == 0) firstX = x, firstY = y;
+          }
+      EXPECT_EQ(bare, 0) << renderer << ": box at (" << b.x << ", " << b.y << ") " << b.w << " x " << b.h
+                         << " radius " << b.r << ": first bare pixel (" << firstX << ", " << firstY << ") alpha "
+                         << (firstX < 0 ? 0 : shot.alpha(firstX, firstY));
+      img->release();
+    }
+  });
+}
+
+TEST(FilledShapes, PremultipliedLightGivesTheSamePixelsOnBothRenderers) {
+  // Over the pond's dark blue: colour + pond x (1 - alpha), on either renderer.
+  const Color pond{0, 0, 64, 255};
+  fakes::onBothRenderers([&](Graphics& g, const std::string& renderer) {
+    auto img = g.newImage(64, 16);
+    ASSERT_TRUE(img);
+    Canvas c(g, *img);
+    c.clear(pond);
+    c.setShapeBlend(Blend::Premultiplied);
+    c.fillRect(2, 2, 8, 8, Color{255, 200, 0, 51});                        // a fading bite ring square
+    c.strokeLine(16, 6.5f, 40, 6.5f, 1, Color{255, 100, 100, 100}, false);  // the hunting line
+    c.fillCircle(52, 6, 5, Color{100, 200, 255, 127}, false);              // a spark
+    auto px = g.readPixels(*img);
+    ASSERT_TRUE(px);
+    const Pixels shot(64, 16, *px);
+    struct Probe {
+      int x, y;
+      Color c;
+      const char* what;
+    };
+    for (const Probe& p : {Probe{5, 5, {255, 200, 0, 51}, "square"}, Probe{28, 6, {255, 100, 100, 100}, "line"},
+                           Probe{52, 6, {100, 200, 255, 127}, "circle"}}) {
+      const Color got = shot.at(p.x, p.y);
+      const double keep = 1 - p.c.a / 255.0;
+      const int want[3] = {static_cast<int>(std::lround(std::min(255.0, p.c.r + pond.r * keep))),
+                           static_cast<int>(std::lround(std::min(255.0, p.c.g + pond.g * keep))),
+                           static_cast<int>(std::lround(std::min(255.0, p.c.b + pond.b * keep)))};
+      EXPECT_NEAR(got.r, want[0], 2) << renderer << ": " << p.what;
+      EXPECT_NEAR(got.g, want[1], 2) << renderer << ": " << p.what;
+      EXPECT_NEAR(got.b, want[2], 2) << renderer << ": " << p.what;
+    }
+    // The water beside them is untouched.
+    EXPECT_EQ(shot.at(12, 12), pond) << renderer;
+    img->release();
+  });
 }
 
 TEST_F(Offscreen, StrokesCoverTheirOutlineOnly) {

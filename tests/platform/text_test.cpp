@@ -118,6 +118,40 @@ TEST(Text, DrawnTextStaysInsideItsMeasuredBox) {
   EXPECT_LE(drawn.y + drawn.h, y + h + 2);
 }
 
+TEST(Text, CharactersTheFontLacksComeFromAFallbackFaceNotAsBoxes) {
+  auto font = loadFont();
+  ASSERT_TRUE(font);
+  auto g = Graphics::createOffscreen();
+  ASSERT_TRUE(g);
+  // Ink of one text drawn alone at 24 pixels, as a string of 0 and 1 per pixel.
+  auto ink = [&](const std::string& text) {
+    auto img = (*g)->newImage(80, 40);
+    EXPECT_TRUE(img);
+    Canvas c(**g, *img);
+    c.clear(Color{0, 0, 0, 255});
+    font->draw(c, text, 4, 4, Color{255, 255, 255, 255}, 24);
+    auto px = (*g)->readPixels(*img);
+    EXPECT_TRUE(px);
+    std::string out;
+    for (std::size_t i = 0; i < px->size(); i += 4) out += (*px)[i] > 128 ? '1' : '0';
+    img->release();
+    return out;
+  };
+  // Three characters Noto Sans lacks: as boxes they would all look the same.
+  const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87", ka = "\xE3\x81\x8B";  // 中 文 か
+  const std::string a = ink(zhong), b = ink(wen), k = ink(ka);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, k);
+  EXPECT_NE(b, k);
+  EXPECT_NE(a.find('1'), std::string::npos) << "drawn";
+  // Measured in their own face: a square character is about an em wide, mixed lines add up.
+  EXPECT_NEAR(font->textWidth(zhong + wen, 20), 40, 3);
+  EXPECT_NEAR(font->textWidth("Caf\xC3\xA9 " + zhong, 20),
+              font->textWidth("Caf\xC3\xA9 ", 20) + font->textWidth(zhong, 20), 2);
+  // Drawn again, the same pixels (kept glyphs of the fallback face).
+  EXPECT_EQ(ink(zhong + wen), ink(zhong + wen));
+}
+
 TEST(Text, MeasuringFromSeveralThreadsAgreesWithOneThread) {
   auto font = loadFont();
   ASSERT_TRUE(font);

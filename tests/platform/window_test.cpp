@@ -274,9 +274,11 @@ TEST_P(Loop, ImagesFromPixelsShowOnTheScreen) {
   for (const auto& f : app.failures) ADD_FAILURE() << f;
 }
 
-// Shapes and an image drawn with the premultiplied blend on the pond's colour: where the
-// renderer can, the full colour over the dimmed pond; elsewhere the same colour as straight
-// alpha. Anti-aliased edges fade all four components, so they never glow.
+// Shapes and an image drawn with the premultiplied blend on the pond's colour: a rectangle and
+// a shape without anti-aliasing give the full colour over the dimmed pond on every renderer;
+// an anti-aliased shape and an image do where the renderer blends premultiplied, elsewhere they
+// are drawn with straight alpha. Anti-aliased edges fade all four components, so they never
+// glow.
 class PremultipliedApp : public App {
  public:
   static constexpr Color kPond{0, 0, 64, 255};
@@ -323,10 +325,10 @@ class PremultipliedApp : public App {
       const std::uint8_t* p = &(*px)[(static_cast<std::size_t>(y) * screen.width() + x) * 4];
       return Color{p[0], p[1], p[2], p[3]};
     };
-    auto want = [&](Color c) {
+    auto want = [&](Color c, bool everywhere) {
       const double keep = 1 - c.a / 255.0;
       auto mix = [&](int s, int d) {
-        const double v = premultiplied ? s + d * keep : s * (c.a / 255.0) + d * keep;
+        const double v = premultiplied || everywhere ? s + d * keep : s * (c.a / 255.0) + d * keep;
         return static_cast<int>(std::lround(std::min(255.0, v)));
       };
       return std::array<int, 3>{mix(c.r, kPond.r), mix(c.g, kPond.g), mix(c.b, kPond.b)};
@@ -335,12 +337,13 @@ class PremultipliedApp : public App {
       int x, y;
       Color c;
       const char* what;
+      bool everywhere;  // premultiplied on every renderer
     };
-    for (const Probe& p : {Probe{20, 20, kSpark, "fillRect"}, Probe{60, 20, kSlurp, "circle"},
-                           Probe{100, 20, kSlurp, "anti-aliased circle, centre"},
-                           Probe{144, 14, kSpark, "image"}}) {
+    for (const Probe& p : {Probe{20, 20, kSpark, "fillRect", true}, Probe{60, 20, kSlurp, "circle", true},
+                           Probe{100, 20, kSlurp, "anti-aliased circle, centre", false},
+                           Probe{144, 14, kSpark, "image", false}}) {
       const Color got = at(p.x, p.y);
-      const auto w = want(p.c);
+      const auto w = want(p.c, p.everywhere);
       if (std::abs(got.r - w[0]) > 2 || std::abs(got.g - w[1]) > 2 || std::abs(got.b - w[2]) > 2)
         failures.push_back(std::string(p.what) + ": got " + std::to_string(got.r) + "," + std::to_string(got.g) + "," +
                            std::to_string(got.b) + ", want " + std::to_string(w[0]) + "," + std::to_string(w[1]) +

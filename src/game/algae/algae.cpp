@@ -171,7 +171,8 @@ void fillFoodRing(Pond& p, int x, int y, int r) {
 }
 
 bool addFood(Pond& p, int x, int y) {
-  if (!insideWorld(p, x, y) || isLand(p, x, y)) return false;
+  // On land too: the patch's rings reach the water around it (fillFoodRing never writes land).
+  if (!insideWorld(p, x, y)) return false;
   int growing = 0;
   for (const FoodSprout& s : p.foodSprouts)
     if (!s.shore) ++growing;

@@ -26,7 +26,8 @@ int plantsAround(const Pond& p, int x, int y, int r);
 void localGrowth(Pond& p, int x, int y, int n);
 
 // Starts a food patch at (x, y) and gives true, unless 40 food patches are already growing or
-// (x, y) is outside the world or on land, where nothing would grow: then nothing changes.
+// (x, y) is outside the world: then nothing changes. A patch dropped on an island grows too:
+// no algae is written on land, but its rings fill the water around the island.
 bool addFood(Pond& p, int x, int y);
 // Writes settled algae on the water of one ring of radius r around (x, y).
 void fillFoodRing(Pond& p, int x, int y, int r);

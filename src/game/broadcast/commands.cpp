@@ -64,11 +64,11 @@ bool runFood(CommandTarget& t, const std::string& who, const std::string& arg) {
   if (!p) return false;
   Pond& pond = t.world.pond;
   if (!addFood(pond, p->first, p->second)) {
-    // Counted as run: the pond refused, the viewer's command was understood.
     int growing = 0;
     for (const FoodSprout& s : pond.foodSprouts) growing += s.shore ? 0 : 1;
-    if (growing >= kMaxFoodPatches) highlight(t, fmt::sprintf("%s: too many food patches growing (%d)", who, kMaxFoodPatches));
-    else highlight(t, who + ": no food grows on land");
+    if (growing < kMaxFoodPatches) return false;  // a point off the pond: nothing was done
+    // Counted as run: the pond refused, the viewer's command was understood.
+    highlight(t, fmt::sprintf("%s: too many food patches growing (%d)", who, kMaxFoodPatches));
     return true;
   }
   highlight(t, who + " dropped food" + where);

@@ -19,7 +19,7 @@
 
 namespace game {
 
-inline constexpr int kDesignNameChars = 18;
+inline constexpr int kDesignNameChars = kFavoriteNameChars;  // a design's name becomes a favourite's
 inline constexpr int kEraseTool = -1;
 // The tools in the order the panel shows them.
 inline constexpr std::array<int, 6> kDesignTools = {kLeg, kEye, kMouth, kBrain, kBreeder, kEraseTool};
@@ -136,7 +136,7 @@ class Editor {
   SwimletPtr design_;
   std::optional<std::uint64_t> favId_;  // the favourite by its id, never by its place in the list
   bool editingName_ = false;
-  TextField nameField_{kDesignNameChars};
+  TextField nameField_{kDesignNameChars, favoriteNameChar};
   std::uint64_t revision_ = 0;
 };
 

@@ -12,6 +12,8 @@ namespace game {
 
 namespace {
 
+constexpr int kWarningLine = 14;  // units per warning line
+
 bool isRinged(int slot) { return std::find(kRingedSlots.begin(), kRingedSlots.end(), slot) != kRingedSlots.end(); }
 
 int firstCellColumn(const Swimlet& s, int row) {
@@ -131,12 +133,9 @@ class Layout {
     });
     button("Genes", R - 148, y0, 138, 16, true, e_->genesTab, [e = e_](int, int) { e->genesTab = true; });
     const int end = e_->genesTab ? layoutGenes(y0 + 22) : layoutBody(y0 + 22);
-    const auto warnings = e_->warnings();
-    std::string text;
-    for (const std::string& w : warnings) text += w + "\n";
-    add(EdWidget{L, end + 4, 280, 14 * static_cast<int>(warnings.size()), {}, text, true, false, WidgetLook::Warnings, {}, {}});
-    const bool any = e_->cellCount() > 0;
     const int by = H - 26;
+    layoutWarnings(L, end + 4, by - 4);
+    const bool any = e_->cellCount() > 0;
     button(e_->placing ? "Click world" : "Add", L, by, 90, 16, any, e_->placing, [e = e_](int, int) {
       e->placing = !e->placing;
       if (e->placing && e->hooks.setStatus) e->hooks.setStatus(std::string(kPlaceHint));
@@ -169,6 +168,20 @@ class Layout {
   void colorStepper(int x, int y, std::string text, Rgba c, std::function<void(int)> change) {
     stepper(x, y, std::move(text), {}, true, std::move(change));
     add(EdWidget{x + 110, y + 2, 30, 12, {}, {}, true, false, WidgetLook::Swatch, c, {}});
+  }
+
+  // The warnings from `top` down, never past `bottom` (the bottom row's top less a gap): when
+  // not all fit, the last line that fits counts the rest ("+2 more").
+  void layoutWarnings(int x, int top, int bottom) {
+    const auto warnings = e_->warnings();
+    const int n = static_cast<int>(warnings.size());
+    const int fit = std::max(0, (bottom - top) / kWarningLine);
+    const int shown = n <= fit ? n : std::max(0, fit - 1);
+    std::string text;
+    for (int i = 0; i < shown; ++i) text += warnings[static_cast<std::size_t>(i)] + "\n";
+    if (shown < n && fit > 0) text += fmt::format("+{} more\n", n - shown);
+    const int lines = std::min(n, fit);
+    if (lines > 0) add(EdWidget{x, top, 280, kWarningLine * lines, {}, text, true, false, WidgetLook::Warnings, {}, {}});
   }
 
   // A change of the selected cell's value; nothing when the cell went away meanwhile.

@@ -43,7 +43,12 @@ int truncCoord(double v) { return base::toIntClamped(v, -(1 << 28), 1 << 28); }
 
 }  // namespace
 
-std::string tooManyIslandsText() { return fmt::sprintf("Too many islands (%d)", kMaxLandmasses); }
+std::string islandLimitReached(const IslandField& field) {
+  if (field.count() >= kMaxIslands) return fmt::format("({} in all)", kMaxIslands);
+  return fmt::format("({})", kMaxLandmasses);
+}
+
+std::string tooManyIslandsText(const IslandField& field) { return "Too many islands " + islandLimitReached(field); }
 
 // --- Island ---
 

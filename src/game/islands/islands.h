@@ -43,8 +43,6 @@ inline constexpr double kMaxIslandRadius = 100;
 inline constexpr double kPredatorLandRadius = 16.2;  // a predator's body radius for land
 inline constexpr int kShorePoints = 64;
 
-// The status text of a refused drop: "Too many islands (12)".
-std::string tooManyIslandsText();
 
 struct Island {
   double X = 0, Y = 0;            // centre in world pixels
@@ -232,6 +230,12 @@ class IslandField {
   std::vector<Droplet> droplets_;
   std::unique_ptr<IslandArt> art_;
 };
+
+// Which limit refused a drop, as shown: "(12)" when the separate standing landmasses are at
+// their limit, "(64 in all)" when the islands in all (sinking ones included) are.
+std::string islandLimitReached(const IslandField& field);
+// The status text of a refused drop: "Too many islands (12)" or "Too many islands (64 in all)".
+std::string tooManyIslandsText(const IslandField& field);
 
 // Whether no part of the island's outline (1.4 R around its centre) lies in a W x H world.
 bool islandOutsideWorld(const Island& island, int W, int H);

@@ -325,7 +325,7 @@ bool chatMud(IslandField& field, Pond& pond, std::span<const PredatorPtr> predat
     spot = *p;
   }
   if (!field.dropIsland(pond, predators, spot.first, spot.second, g)) {
-    if (hooks.addHighlight) hooks.addHighlight(kHighlightCommands, fmt::sprintf("%s: too many islands (%d)", viewer, kMaxLandmasses));
+    if (hooks.addHighlight) hooks.addHighlight(kHighlightCommands, viewer + ": too many islands " + islandLimitReached(field));
     return true;
   }
   std::string text = viewer + " dropped a mud island";

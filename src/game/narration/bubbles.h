@@ -4,7 +4,9 @@
 // goes on screen. World pixels throughout; times in chatter ticks (60 a second, unpaused).
 // The box is rendered once into an image (narration_draw.cpp); nothing here draws.
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/creatures/cell.h"
 #include "game/creatures/swimlet.h"
@@ -56,14 +58,32 @@ struct Bubble {
   }
 };
 
+// A box of text on the pond, world pixels.
+struct TextBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+bool overlaps(const TextBox& a, const TextBox& b);
+
+// Other text a bubble keeps clear of.
+struct BubbleRoom {
+  // The speaker's own name label: a speech bubble above its speaker goes above the label too,
+  // its tail pointing at the label's top.
+  std::optional<TextBox> label;
+  // Text drawn over the pond (the stack of highlights at the top left): a box that would lie
+  // under it goes below it when it stays clear of its speaker there, else beside it.
+  std::vector<TextBox> keepClear;
+};
+
 // Where a bubble of w x h pixels goes, and how visible it is.
 struct BubblePlacement {
   int left = 0, top = 0;
   bool below = false;  // a speech bubble pushed under its anchor (near the top edge)
   double fade = 0;     // 0..1: fades in over 8 ticks, out over the last 30
+  std::optional<double> tipY;  // where the tail ends when not at the anchor (over a label)
 };
 // The placement at chatter clock `clock`; fade 0 or less means not drawn.
-BubblePlacement placeBubble(const Bubble& b, int clock, int w, int h, const PondView& view);
+BubblePlacement placeBubble(const Bubble& b, int clock, int w, int h, const PondView& view,
+                            const BubbleRoom& room = {});
 
 // The tail of a speech bubble: a triangle from (baseX - 6, baseY) through the tip to
 // (baseX + 6, baseY).

@@ -68,6 +68,12 @@ void Cards::showSummary(Card card) {
   summary_ = std::move(card);
 }
 
+void Cards::endSpotlight() {
+  if (!spotlight_) return;
+  dropThumb(true);
+  spotlight_.reset();
+}
+
 bool Cards::spotlightDue(base::TimePoint now, bool paused, base::TimePoint runStart,
                          std::optional<base::TimePoint> lastHighlight) const {
   if (spotlight_ || summary_ || title_ || paused) return false;

@@ -108,6 +108,8 @@ class Cards {
   // The summary of the world that ended shows from its `shown` time (logged in debug mode, as
   // every card shown: "Card: <title>").
   void showSummary(Card card);
+  // A new run or a loaded world: the spotlight on the world before goes at once.
+  void endSpotlight();
 
   bool titleShowing() const { return title_.has_value(); }
   const std::optional<Card>& spotlight() const { return spotlight_; }

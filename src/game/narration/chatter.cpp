@@ -1,6 +1,7 @@
 #include "game/narration/chatter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <numbers>
 
@@ -49,11 +50,29 @@ std::vector<std::size_t> jitteredOrder(std::span<const int> scores, base::Rng& r
   return order;
 }
 
+bool shouted(std::string_view text) {
+  std::string fixed;
+  std::size_t copied = 0;
+  forEachBlank(text, [&](std::string_view blank) {
+    const std::size_t open = static_cast<std::size_t>(blank.data() - text.data()) - 1;
+    fixed.append(text.substr(copied, open - copied));
+    copied = open + blank.size() + 2;
+  });
+  fixed.append(text.substr(copied));
+  int capitals = 0;
+  for (const char ch : fixed) {
+    if (ch >= 'a' && ch <= 'z') return false;
+    if (ch >= 'A' && ch <= 'Z') ++capitals;
+  }
+  return capitals >= 2;
+}
+
 std::optional<std::string> fillLine(std::string_view text, const ChatterVars& vars) {
   std::string out;
   out.reserve(text.size() + 16);
   std::size_t copied = 0;
   bool ok = true;
+  const bool loud = shouted(text);
   forEachBlank(text, [&](std::string_view blank) {
     if (!ok) return;
     const std::size_t open = static_cast<std::size_t>(blank.data() - text.data()) - 1;
@@ -63,7 +82,12 @@ std::optional<std::string> fillLine(std::string_view text, const ChatterVars& va
       ok = false;
       return;
     }
+    const std::size_t at = out.size();
     out += it->second;
+    // Letters outside ASCII keep their case: a name in another script is written as given.
+    if (loud)
+      for (std::size_t k = at; k < out.size(); ++k)
+        if (out[k] >= 'a' && out[k] <= 'z') out[k] = static_cast<char>(out[k] - 'a' + 'A');
     copied = open + blank.size() + 2;
   });
   if (!ok) return std::nullopt;
@@ -138,6 +162,8 @@ void Chatter::reset() {
   ready_ = false;
   setup();
 }
+
+void Chatter::startRun() { runStartStep_ = pond_ ? pond_->simSteps : 0; }
 
 void Chatter::rerender() {
   for (Bubble& b : bubbles_) b.free();
@@ -340,18 +366,19 @@ void Chatter::chatterMissed(const PredatorPtr& pred, const SwimletPtr& target) {
 }
 
 void Chatter::chatterRecord(const std::string& trigger, const SwimletPtr& previous, const SwimletPtr& now) {
-  if (!previous || !living(now) || previous == now || !pond_ || pond_->simSteps < kRecordMinSteps) return;
+  if (!previous || !living(now) || previous == now || !pond_ || pond_->simSteps - runStartStep_ < kRecordMinSteps) return;
   noteSwimlet(trigger, now);
 }
 
 void Chatter::chatterExtinction() {
+  const PondView v = view();
+  const double mx = (v.left + v.right) / 2.0, my = v.height / 2.0;
   if (roster_ && roster_->lead() && coin()) {
     const PredatorPtr first = roster_->lead();
-    note("extinction", nullptr, first, {{"predator", first->colorName()}});
+    note("extinction", nullptr, first, {{"predator", first->colorName()}}, mx, my);
     return;
   }
-  const PondView v = view();
-  note("extinction", nullptr, nullptr, {}, (v.left + v.right) / 2.0, v.height / 2.0);
+  note("extinction", nullptr, nullptr, {}, mx, my);
 }
 
 void Chatter::chatterRandomSwimlet(const std::string& trigger) {
@@ -438,9 +465,43 @@ std::optional<Chatter::Picked> Chatter::pickLine(const ChatEvent& e) {
   return Picked{chosen.first->text, std::move(chosen.second), voice};
 }
 
+bool Chatter::stillHolds(const ChatEvent& e) const {
+  if (!pond_) return true;
+  const auto countLiving = [&](auto&& which) {
+    int n = 0;
+    for (int i = 0; i < pond_->numRozirozu; ++i) {
+      const SwimletPtr& s = pond_->rozirozu[static_cast<std::size_t>(i)];
+      if (living(s) && which(*s)) ++n;
+    }
+    return n;
+  };
+  const auto all = [](const Swimlet&) { return true; };
+  if (e.trigger == "extinction") return countLiving(all) == 0;
+  if (e.trigger == "last_swimlet_alive") return countLiving(all) == 1;
+  if (!e.swimlet) return true;
+  const int lineage = e.swimlet->lineage;
+  const auto kin = [lineage](const Swimlet& s) { return s.lineage == lineage; };
+  if (e.trigger == "last_of_family") return countLiving(kin) == 1;
+  if (e.trigger == "family_size_milestone") {
+    const auto it = e.vars.find("count");
+    int count = 0;
+    if (it == e.vars.end()) return true;
+    const std::string& v = it->second;
+    if (std::from_chars(v.data(), v.data() + v.size(), count).ec != std::errc{}) return true;
+    return countLiving(kin) >= count;
+  }
+  if (e.trigger == "family_extinct") {
+    const auto it = e.vars.find("family");
+    if (it == e.vars.end()) return true;
+    return countLiving([&](const Swimlet& s) { return familyLabel(s) == it->second; }) == 0;
+  }
+  return true;
+}
+
 bool Chatter::speak(const ChatEvent& e) {
   if (e.swimlet && !e.swimlet->isAlive) return false;
   if (!e.swimlet && e.pred && e.pred->eaten) return false;
+  if (!stillHolds(e)) return false;
   Bubble b;
   b.swimlet = e.swimlet;
   b.pred = e.pred;

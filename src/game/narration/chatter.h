@@ -103,8 +103,8 @@ class Chatter {
   void chatterMissed(const PredatorPtr& pred, const SwimletPtr& target);
   // A run record changed hands (records: record_oldest, record_children, record_biggest).
   void chatterRecord(const std::string& trigger, const SwimletPtr& previous, const SwimletPtr& now);
-  // The pond emptied (alarms): the first predator says it with chance 1 in 2, else the narrator
-  // at the centre of the visible pond.
+  // The pond emptied (alarms): a moment at the centre of the visible pond, said by the first
+  // predator with chance 1 in 2, else by the narrator.
   void chatterExtinction();
   // A random living swimlet says it (alarms' "recovery", "rescue_food" without a point).
   void chatterRandomSwimlet(const std::string& trigger);
@@ -122,6 +122,9 @@ class Chatter {
   void step();
   // A new game or a loaded world: everything but the lines is cleared, the clock restarts.
   void reset();
+  // A run begins (a new world or a loaded one): records change hands aloud only after the
+  // run's own first 3000 simulation steps.
+  void startRun();
   // Switched off: moments are dropped, bubbles are not drawn; the clock still runs.
   void setHidden(bool hidden) { hidden_ = hidden; }
   bool hidden() const { return hidden_; }
@@ -148,6 +151,11 @@ class Chatter {
   };
   std::optional<Picked> pickLine(const ChatEvent& e);
   bool speak(const ChatEvent& e);
+  // Whether what a moment states still holds now (it may have waited): "extinction" only in
+  // an empty pond, "last_swimlet_alive" with one living swimlet, "last_of_family" with one
+  // living member of the speaker's family, "family_extinct" with none of that family, and
+  // "family_size_milestone" while the family still counts as many as it says.
+  bool stillHolds(const ChatEvent& e) const;
   std::vector<ChatEvent> ambientEvents();
   ChatterVars swimletVars(const Swimlet& s) const;
   SwimletPtr nearbySwimlet(const Swimlet* excluded, int lineage, double x, double y, double radius) const;
@@ -179,6 +187,7 @@ class Chatter {
   std::deque<Bubble> bubbles_;
   int highlightAt_ = 0;
   std::map<int, FamilyWatch> families_;
+  std::int64_t runStartStep_ = 0;  // the pond's step counter when this run began
 };
 
 // Indices of `scores` from best to worst, each score raised by its own uniform jitter in
@@ -189,7 +198,11 @@ std::vector<std::size_t> jitteredOrder(std::span<const int> scores, base::Rng& r
 
 // Fills each blank from vars in one pass (an inserted value is never expanded again); nothing
 // when a blank has no value or an empty one. Brace forms that are not blanks stay as written.
+// A line written in capitals (its own letters, blanks aside: two or more, none small) gets
+// its blanks in capitals too.
 std::optional<std::string> fillLine(std::string_view text, const ChatterVars& vars);
+// Whether a line's own text, blanks aside, is written in capitals (see fillLine).
+bool shouted(std::string_view text);
 // The compass word of an angle in degrees (y down, so 90 is "south").
 std::string_view compass(double degrees);
 std::string_view compassTo(double x1, double y1, double x2, double y2);

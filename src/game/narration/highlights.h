@@ -45,6 +45,12 @@ class Highlights {
   // Newest first from (x, 40) downward, text at `textPixels`: a dark box, the kind's bar, white
   // text. Call expire first.
   void draw(platform::Canvas& screen, int x, double textPixels) const;
+  // The box the notices fill when drawn so: (x, 40), as wide as the widest, down to the last
+  // one's bottom; empty (0 x 0) without notices.
+  struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+  };
+  Area area(int x, double textPixels) const;
 
  private:
   std::deque<Highlight> list_;

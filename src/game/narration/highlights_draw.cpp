@@ -1,13 +1,27 @@
 // Drawing the highlights.
+#include <algorithm>
+
 #include "game/narration/highlights.h"
 #include "game/ui/text.h"
 #include "platform/graphics.h"
 
 namespace game {
 
+namespace {
+constexpr int kTop = 40;  // the first (newest) notice's top
+}  // namespace
+
+Highlights::Area Highlights::area(int x, double textPixels) const {
+  if (list_.empty()) return {};
+  const int lh = lineHeight(textPixels);
+  int w = 0;
+  for (const Highlight& h : list_) w = std::max(w, textWidth(h.text, textPixels) + 18);
+  return Area{x, kTop, w, static_cast<int>(list_.size()) * (lh + 8) - 4};
+}
+
 void Highlights::draw(platform::Canvas& screen, int x, double textPixels) const {
   const int lh = lineHeight(textPixels);
-  int y = 40;
+  int y = kTop;
   for (auto it = list_.rbegin(); it != list_.rend(); ++it) {
     const int w = textWidth(it->text, textPixels) + 18;
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);

@@ -104,6 +104,8 @@ void Narration::setMilestonesFromPond() {
 
 void Narration::startRun() {
   if (pond_) lineages_.startRun(*pond_);
+  chatter_.startRun();
+  cards_.endSpotlight();
 }
 
 }  // namespace game

@@ -104,8 +104,9 @@ class Narration {
   // The name labels over living creatures that carry a given name, at text size `textPixels`.
   void drawSwimletNames(platform::Canvas& screen, double textPixels);
   // The bubbles, oldest first, inside the visible pond; boxes are rendered once at
-  // `textPixels` and kept until dropped.
-  void drawChatter(platform::Canvas& screen, const PondView& view, double textPixels);
+  // `textPixels` and kept until dropped. They keep clear of their speakers' name labels and of
+  // the highlights, drawn from x = highlightsX.
+  void drawChatter(platform::Canvas& screen, const PondView& view, double textPixels, int highlightsX = 10);
   // Frees every cached image (a new text size or screen scale): made again at the next draw.
   void dropBubbleImages();
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -146,6 +147,34 @@ base::Result<platform::Image> renderBubble(platform::Graphics& g, const Bubble& 
   return *img;
 }
 
+// Where a creature's name label goes: centred on its cells' mean x, its bottom 11 pixels above
+// its topmost cell's centre; nothing for a creature with no name, or no cells, or far off.
+struct LabelPlace {
+  std::string_view name;
+  int textX = 0, textW = 0;  // the name's left and width
+  int topCell = 0;           // the topmost cell centre's y
+  TextBox box() const { return TextBox{textX - 3, topCell - lineH - 13, textW + 6, lineH + 2}; }
+  int lineH = 0;
+};
+
+std::optional<LabelPlace> labelPlace(const Swimlet& s, double textPixels) {
+  if (!s.isAlive || s.name.empty() || s.cellCount() == 0) return std::nullopt;
+  double top = s.cells()[0].y, sumX = 0;
+  for (const Cell& c : s.cells()) {
+    top = std::min(top, c.y);
+    sumX += c.x;
+  }
+  const double mx = sumX / s.cellCount();
+  if (!std::isfinite(mx) || !std::isfinite(top) || std::fabs(mx) > 1e6 || std::fabs(top) > 1e6) return std::nullopt;
+  LabelPlace p;
+  p.name = base::cutAtCharBoundary(s.name, kMaxLabelBytes);
+  p.textW = textWidth(p.name, textPixels);
+  p.textX = static_cast<int>(mx) - p.textW / 2;
+  p.topCell = static_cast<int>(top);
+  p.lineH = lineHeight(textPixels);
+  return p;
+}
+
 void drawTail(platform::Canvas& screen, const Bubble& b, const BubblePlacement& at, int w, int h) {
   const BubbleTail t = bubbleTail(b, at, w, h);
   const auto fx = [](double v) { return static_cast<float>(v); };
@@ -168,9 +197,12 @@ void drawTail(platform::Canvas& screen, const Bubble& b, const BubblePlacement& 
 Narration::Narration() = default;
 Narration::~Narration() = default;
 
-void Narration::drawChatter(platform::Canvas& screen, const PondView& view, double textPixels) {
+void Narration::drawChatter(platform::Canvas& screen, const PondView& view, double textPixels, int highlightsX) {
   if (chatter_.hidden()) return;
   if (!art_) art_ = std::make_unique<NarrationArt>();
+  BubbleRoom room;
+  if (const Highlights::Area a = highlights_.area(highlightsX, textPixels); a.w > 0)
+    room.keepClear.push_back(TextBox{a.x, a.y, a.w, a.h});
   auto& bubbles = chatter_.bubbles();
   for (auto it = bubbles.begin(); it != bubbles.end();) {
     Bubble& b = *it;
@@ -189,7 +221,11 @@ void Narration::drawChatter(platform::Canvas& screen, const PondView& view, doub
       b.imgH = b.img->img.height();
     }
     const platform::Image& img = b.img->img;
-    const BubblePlacement at = placeBubble(b, chatter_.clock(), img.width(), img.height(), view);
+    room.label.reset();
+    if (!namesHidden_ && b.swimlet) {
+      if (const auto place = labelPlace(*b.swimlet, textPixels)) room.label = place->box();
+    }
+    const BubblePlacement at = placeBubble(b, chatter_.clock(), img.width(), img.height(), view, room);
     if (at.fade > 0) {
       const auto f = static_cast<float>(at.fade);
       screen.drawImage(img, platform::Affine{}.translate(at.left, at.top), platform::ColorScale{f, f, f, f});
@@ -209,17 +245,11 @@ void Narration::drawSwimletNames(platform::Canvas& screen, double textPixels) {
   const int h = lineHeight(textPixels);
   for (int i = 0; i < pond_->numRozirozu; ++i) {
     const SwimletPtr& s = pond_->rozirozu[static_cast<std::size_t>(i)];
-    if (!s || !s->isAlive || s->name.empty() || s->cellCount() == 0) continue;
-    double top = s->cells()[0].y, sumX = 0;
-    for (const Cell& c : s->cells()) {
-      top = std::min(top, c.y);
-      sumX += c.x;
-    }
-    const double mx = sumX / s->cellCount();
-    if (!std::isfinite(mx) || !std::isfinite(top) || std::fabs(mx) > 1e6 || std::fabs(top) > 1e6) continue;
-    const std::string_view name = base::cutAtCharBoundary(s->name, kMaxLabelBytes);
-    const int w = textWidth(name, textPixels);
-    const int lx = static_cast<int>(mx) - w / 2, ty = static_cast<int>(top);
+    if (!s) continue;
+    const auto place = labelPlace(*s, textPixels);
+    if (!place) continue;
+    const std::string_view name = place->name;
+    const int w = place->textW, lx = place->textX, ty = place->topCell;
     const NarrationArt::Label* label = art.label(screen.graphics(), name, w, h, textPixels);
     if (!label) {
       screen.fillRect(static_cast<float>(lx - 3), static_cast<float>(ty - h - 13), static_cast<float>(w + 6),

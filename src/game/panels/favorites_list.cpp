@@ -10,7 +10,7 @@
 
 namespace game {
 
-FavoritesList::FavoritesList() : field_(kFavoriteNameChars), art_(std::make_unique<Art>()) {}
+FavoritesList::FavoritesList() : field_(kFavoriteNameChars, favoriteNameChar), art_(std::make_unique<Art>()) {}
 FavoritesList::~FavoritesList() = default;
 
 void FavoritesList::update(const Input& in, FavoritesStore& store, int updateCount, int listY) {

@@ -124,6 +124,7 @@ void SidePanel::handleClick(const PanelContext& c) {
   for (Section& s : sections_) {
     if (y >= s.y && y <= s.y + 20) {
       s.collapsed = !s.collapsed;
+      s.foldedToFit = false;  // the player's own choice from now on
       base::debugf("Side panel: %s %s", s.key, s.collapsed ? "collapsed" : "opened");
       if (!s.collapsed) openedSection(s, c);
       else if (std::string_view(s.key) == "favorites" && c.favorites) favorites_.close(*c.favorites);
@@ -160,11 +161,25 @@ void SidePanel::fitSections(const PanelContext& c) {
     for (const Section& s : sections_) b += 25 + (s.collapsed ? 0 : contentHeight(s.key, favorites_, count)) + 5;
     return b;
   };
-  for (const char* key : {"simulation", "graph", "population", "predator", "minimap", "favorites"}) {
+  constexpr std::array<const char*, 6> kFoldOrder = {"simulation", "graph", "population", "predator", "minimap", "favorites"};
+  // Room again (smaller text, a taller window): what was folded to make room opens, the last
+  // folded first, each only while everything still fits.
+  for (auto it = kFoldOrder.rbegin(); it != kFoldOrder.rend(); ++it) {
+    Section& s = section(*it);
+    if (!s.collapsed || !s.foldedToFit) continue;
+    s.collapsed = false;
+    if (bottom() > limit) {
+      s.collapsed = true;
+      break;
+    }
+    s.foldedToFit = false;
+  }
+  for (const char* key : kFoldOrder) {
     if (bottom() <= limit) break;
     Section& s = section(key);
     if (s.collapsed || lastOpened_ == key) continue;
     s.collapsed = true;
+    s.foldedToFit = true;
     if (std::string_view(key) == "favorites" && c.favorites) favorites_.close(*c.favorites);
   }
   const bool favOpen = !section("favorites").collapsed;

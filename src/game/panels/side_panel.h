@@ -94,6 +94,7 @@ class SidePanel final : public Screen {
     const char* key;
     const char* title;
     bool collapsed = false;
+    bool foldedToFit = false;  // collapsed by fitSections, not by the player: opens again when there is room
     int y = 0;       // top of its header in the last drawing
     int height = 0;  // header plus content in the last drawing
   };
@@ -102,8 +103,9 @@ class SidePanel final : public Screen {
   const std::string& lastOpened() const { return lastOpened_; }
   FavoritesList& favorites() { return favorites_; }
   const FavoritesList& favorites() const { return favorites_; }
-  // Collapses sections (never the one opened last) until the open ones fit above the panel's
-  // foot, then gives the favourites the rows that are left.
+  // Opens again, last folded first, the sections it folded itself while each fits; then
+  // collapses sections (never the one opened last) until the open ones fit above the panel's
+  // foot, and gives the favourites the rows that are left. Sections the player folded stay so.
   void fitSections(const PanelContext& c);
 
   bool panelHidden = false;

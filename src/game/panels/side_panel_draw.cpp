@@ -203,8 +203,9 @@ void SidePanel::draw(platform::Canvas& cv, const UiView& /*view*/, TimePoint /*n
       const int pictureH = (s.collapsed || key == "minimap") ? 20 : by + body;
       art.sections[k].draw(cv, ox, oy, 194, pictureH, pictureKey, [&](platform::Canvas& pc) {
         pc.fillRect(bx, 0, 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
-        text(pc, s.collapsed ? "[+]" : "[-]", bx + 5, 5);
-        text(pc, s.title, bx + 30, 5);
+        const int ty = centredTextTop(0, 20, kPanelText);
+        text(pc, s.collapsed ? "[+]" : "[-]", bx + 5, ty);
+        text(pc, s.title, bx + 30, ty);
         if (s.collapsed) return;
         if (key == "graph") {
           drawGraph(pc, history_, bx + 5, by);
@@ -225,7 +226,7 @@ void SidePanel::draw(platform::Canvas& cv, const UiView& /*view*/, TimePoint /*n
     art.help.draw(cv, x, hy, 190, 20, fmt::format("{}{}", hot, c.touch), [&](platform::Canvas& pc) {
       pc.fillRect(0, 0, 190, 20, hot ? Color{80, 80, 120, 255} : Color{60, 60, 100, 255});
       const std::string help = c.touch ? "Help: how to play" : "Help: how to play (I)";
-      text(pc, help, (190 - textWidth(help, kPanelText)) / 2, 4);
+      text(pc, help, (190 - textWidth(help, kPanelText)) / 2, centredTextTop(0, 20, kPanelText));
     });
     art.speed.draw(cv, x, H - 90, 190, 75, fmt::format("{}{}", c.speedLevel, c.touch),
                    [&](platform::Canvas& pc) { drawSpeedBox(pc, 0, 0, c.speedLevel, c.touch); });
@@ -237,11 +238,11 @@ void SidePanel::draw(platform::Canvas& cv, const UiView& /*view*/, TimePoint /*n
   art.tab.draw(cv, px - tw, 6, tw, th, tabKey, [&](platform::Canvas& pc) {
     pc.fillRect(0, 0, static_cast<float>(tw), static_cast<float>(th), hot ? Color{60, 60, 100, 230} : Color{20, 20, 40, 220});
     if (panelHidden) {
-      text(pc, "<<", 24, 2);
+      text(pc, "<<", 24, centredTextTop(0, 17, kPanelText));
       const std::string s = c.paused ? "Paused" : fmt::format("Speed {}", c.speedLevel);
-      text(pc, s, (60 - textWidth(s, kPanelText)) / 2, 17);
+      text(pc, s, (60 - textWidth(s, kPanelText)) / 2, centredTextTop(17, 17, kPanelText));
     } else {
-      text(pc, ">>", 6, 2);
+      text(pc, ">>", 6, centredTextTop(0, th, kPanelText));
     }
   });
 }

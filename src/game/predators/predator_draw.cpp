@@ -149,7 +149,9 @@ void drawPredator(platform::Canvas& canvas, PredatorArt& art, const Predator& p)
     const double R = p.GetBiteRadius();
     const double share = p.maxBiteTime > 0 ? static_cast<double>(p.biteTimer) / p.maxBiteTime : 0.0;
     const int alpha = base::toIntClamped(255 - share * 255, 0, 255);
+    // Premultiplied: the ring keeps its full yellow as its alpha (its hold on the water) fades.
     const platform::Color ring{255, 200, 0, static_cast<std::uint8_t>(alpha)};
+    platform::ShapeBlendScope light(canvas, platform::Blend::Premultiplied);
     for (int i = 0; i < 16; ++i) {
       const double a = i * 2 * std::numbers::pi / 16;
       canvas.fillRect(static_cast<float>(mx + R * std::cos(a)), static_cast<float>(my + R * std::sin(a)), 2, 2, ring);
@@ -157,9 +159,11 @@ void drawPredator(platform::Canvas& canvas, PredatorArt& art, const Predator& p)
   }
 
   if (p.autoMode) {
-    if (const auto t = p.targetPoint())
+    if (const auto t = p.targetPoint()) {
+      platform::ShapeBlendScope light(canvas, platform::Blend::Premultiplied);  // a bright pink over the water
       canvas.strokeLine(static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(t->first),
                         static_cast<float>(t->second), 1, platform::Color{255, 100, 100, 100}, false);
+    }
   }
 }
 

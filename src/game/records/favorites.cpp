@@ -150,6 +150,8 @@ std::string cleanFavoriteName(std::string_view raw) {
   return trimSpaces(std::move(out));
 }
 
+bool favoriteNameChar(char32_t c) { return !isHiddenRune(static_cast<int>(c)); }
+
 int nameChars(std::string_view s) {
   int n = 0;
   for (std::size_t i = 0; i < s.size(); ++n) nextRune(s, i);

@@ -38,6 +38,10 @@ struct Favorite {
 // turn text around) dropped; white space runs made one space and trimmed; at most 18 characters,
 // cut on a whole character.
 std::string cleanFavoriteName(std::string_view raw);
+// Whether a favourite's name keeps this character (what cleanFavoriteName keeps): any script,
+// no control characters nor the invisible ones that turn text around. The filter of every field
+// where such a name is typed.
+bool favoriteNameChar(char32_t c);
 // Characters (code points) of a UTF-8 text.
 int nameChars(std::string_view s);
 // "Favorite " followed only by digits.

@@ -102,7 +102,7 @@ void Game::wireSubsystems() {
       base::debugf("Touch: island dropped at %d,%d", x, y);
       noteIslandDrop(x, y);
     } else {
-      setStatus(tooManyIslandsText());
+      setStatus(tooManyIslandsText(world.islands));
     }
   };
   th.removeIsland = [this](int x, int y) {

@@ -304,7 +304,11 @@ class Game final : public platform::App {
   void checkAlarms() { alarms.check(world.pond); }
   // Each drawn frame.
   void drawSwimletNames(platform::Canvas& screen) { narration.drawSwimletNames(screen, worldText()); }
-  void drawChatter(platform::Canvas& screen) { narration.drawChatter(screen, visiblePond(), worldText()); }
+  void drawChatter(platform::Canvas& screen) {
+    narration.drawChatter(screen, visiblePond(), worldText(), highlightsLeft());
+  }
+  // The highlights' left edge: right of the leaderboard panel as it slides.
+  int highlightsLeft() const;
   void drawCards(platform::Canvas& screen);
   void drawHighlights(platform::Canvas& screen);
   void drawAlarms(platform::Canvas& screen);

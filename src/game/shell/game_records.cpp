@@ -44,17 +44,18 @@ void Game::updateCards() {
 }
 
 void Game::drawCards(platform::Canvas& screen) {
+  if (prompt.isOpen()) return;  // the prompt stands alone
   const CardView view{world.pond.worldHeight, worldViewCenter(), worldText(), about.isOpen()};
   narration.cards().draw(screen, view, clock().now(), [this](platform::Graphics& g, const Swimlet& s) {
     return favoriteThumb(g, swimletPainter, s);
   });
 }
 
+int Game::highlightsLeft() const { return toScreen(std::round(kBoardPanelWidth * board.slide())) + 10; }
+
 void Game::drawHighlights(platform::Canvas& screen) {
   narration.highlights().expire(clock().now());
-  // Right of the leaderboard panel as it slides.
-  const int x = toScreen(std::round(kBoardPanelWidth * board.slide())) + 10;
-  narration.highlights().draw(screen, x, worldText());
+  narration.highlights().draw(screen, highlightsLeft(), worldText());
 }
 
 }  // namespace game

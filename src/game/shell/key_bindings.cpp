@@ -181,7 +181,7 @@ void Game::pointerActions() {
           base::debugf("Pointer: island dropped at %d,%d", x, y);
           noteIslandDrop(x, y);
         } else {
-          setStatus(tooManyIslandsText());
+          setStatus(tooManyIslandsText(world.islands));
         }
       } else if (in.secondaryJustPressed()) {
         removeIslandAt(x, y);

@@ -12,7 +12,7 @@ void drawTextButton(platform::Canvas& c, int x, int y, int width, std::string_vi
   const bool hot = mouseX >= x && mouseX < x + width && mouseY >= y && mouseY < y + 14;
   const Color fill = active ? Color{70, 110, 170, 255} : (hot ? Color{75, 75, 120, 255} : Color{50, 50, 85, 255});
   c.fillRect(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), 14, fill);
-  drawText(c, label, x + (width - textWidth(label, kPanelText)) / 2, y, kPanelText);
+  drawText(c, label, x + (width - textWidth(label, kPanelText)) / 2, centredTextTop(y, 14, kPanelText), kPanelText);
 }
 
 void drawRoundButton(platform::Canvas& c, bool plus, int x, int y, int mouseX, int mouseY) {

@@ -11,7 +11,7 @@ namespace game {
 
 inline constexpr double kPanelText = 12;  // every panel text, in interface units
 
-// A 14-unit-high button of the given width with its label centred at its top.
+// A 14-unit-high button of the given width with its label centred on it.
 void drawTextButton(platform::Canvas& c, int x, int y, int width, std::string_view label, bool active, int mouseX,
                     int mouseY);
 // A round button of radius 7 centred at (x, y): a green plus, or a red X.

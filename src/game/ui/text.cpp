@@ -56,6 +56,11 @@ void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, p
 int textWidth(std::string_view s, double size) { return uiFont().textWidth(s, size); }
 int lineHeight(double size) { return uiFont().lineHeight(size); }
 
+int centredTextTop(int top, int height, double size) {
+  const int spare = height - lineHeight(size);
+  return top + (spare >= 0 ? spare / 2 : -((1 - spare) / 2));
+}
+
 std::string fitText(std::string_view s, int widthLimit, double size) {
   return fitTextBy(s, widthLimit, [size](std::string_view t) { return textWidth(t, size); });
 }

@@ -28,6 +28,9 @@ void drawText(platform::Canvas& canvas, std::string_view s, int x, int y, double
 void drawTextColor(platform::Canvas& canvas, std::string_view s, int x, int y, platform::Color c, double size);
 int textWidth(std::string_view s, double size);
 int lineHeight(double size);
+// The top at which a line of text at `size` sits centred, by the font's own line height, in a
+// box `height` high whose top is `top` (above the box when the line is taller than it).
+int centredTextTop(int top, int height, double size);
 // s shortened from the end, whole characters at a time, until it fits; trailing spaces dropped.
 // However long s is, it is first cut to widthLimit + 1 characters (no character is narrower
 // than a pixel worth keeping) and the longest fitting prefix is then found by halving, so a

@@ -223,13 +223,33 @@ TEST(Algae, FortyPatchesAtMostAndPaintSpacing) {
     }
   EXPECT_EQ(patches, 11);
 
-  // A spot on land or outside the world starts nothing.
-  Pond land;
-  land.landMask.assign(640 * 480, 0);
-  land.landMask[300 + 200 * 640] = 1;
-  for (auto [x, y] : {std::pair{300, 200}, {-1, 5}, {640, 5}, {5, 480}}) EXPECT_FALSE(addFood(land, x, y));
-  EXPECT_TRUE(land.foodSprouts.empty());
-  EXPECT_TRUE(addFood(land, 301, 200));
+  // A spot outside the world starts nothing.
+  Pond outside;
+  for (auto [x, y] : {std::pair{-1, 5}, {640, 5}, {5, 480}}) EXPECT_FALSE(addFood(outside, x, y));
+  EXPECT_TRUE(outside.foodSprouts.empty());
+}
+
+TEST(Algae, APatchDroppedOnLandFillsTheWaterAroundIt) {
+  // Land: the square 290..310 x 190..210.
+  Pond p;
+  p.landMask.assign(640 * 480, 0);
+  for (int y = 190; y <= 210; ++y)
+    for (int x = 290; x <= 310; ++x) p.landMask[static_cast<std::size_t>(x + y * 640)] = 1;
+  ASSERT_TRUE(addFood(p, 300, 200));
+  ASSERT_EQ(p.foodSprouts.size(), 1u);
+  EXPECT_EQ(p.lastFoodX, 300);
+  for (int i = 0; i < 120; ++i) growFoodSprouts(p);
+  int onLand = 0, waterFed = 0;
+  for (int y = 180; y <= 220; ++y)
+    for (int x = 280; x <= 320; ++x) {
+      const bool land = p.landMask[static_cast<std::size_t>(x + y * 640)] != 0;
+      const bool inDisc = (x - 300) * (x - 300) + (y - 200) * (y - 200) <= 19 * 19;
+      if (land && readMap(p, x, y) != 0) ++onLand;
+      if (!land && inDisc && readMap(p, x, y) != 0) ++waterFed;
+      if (!land && inDisc) EXPECT_NE(readMap(p, x, y), 0) << x << "," << y;
+    }
+  EXPECT_EQ(onLand, 0) << "no algae on land";
+  EXPECT_GT(waterFed, 0);
 }
 
 TEST(Algae, ShorePatchesStopAtFourteen) {

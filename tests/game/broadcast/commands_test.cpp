@@ -47,6 +47,10 @@ TEST_F(Commands, EachCommandAnnouncesWhatItDidOrWhyThePondRefused) {
       if (s) s->familyByViewer = true;
   };
   auto noSwarmers = [](game::Game&) {};
+  auto allLand = [](game::Game& g) {
+    game::Pond& p = g.world.pond;
+    p.landMask.assign(static_cast<std::size_t>(p.worldWidth) * static_cast<std::size_t>(p.worldHeight), 1);
+  };
   const Case cases[] = {
       {"a cell", nullptr, "food", "C4", true, "@v dropped food at C4"},
       {"a cell in lower case is announced in capitals", nullptr, "food", "c4", true, "@v dropped food at C4"},
@@ -55,6 +59,8 @@ TEST_F(Commands, EachCommandAnnouncesWhatItDidOrWhyThePondRefused) {
       {"row past 6", nullptr, "food", "A7", false, ""},
       {"three characters", nullptr, "food", "C44", false, ""},
       // The pond refused: said so, not "dropped food", and counted as run.
+      // Food dropped on land starts a patch whose rings reach the water around.
+      {"on land", allLand, "food", "C4", true, "@v dropped food at C4"},
       {"forty patches growing", fortyPatches, "food", "C4", true, "@v: too many food patches growing (40)"},
       {"mud", nullptr, "mud", "B2", true, "@v dropped a mud island at B2"},
       {"mud on a bad cell", nullptr, "mud", "Z9", false, ""},

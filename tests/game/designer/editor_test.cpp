@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "base/random.h"
 #include "fakes/log_capture.h"
@@ -384,6 +385,26 @@ TEST(Editor, TypedNamesStopAt18CharactersAndActOnNothingElse) {
   EXPECT_FALSE(b.editor.editingName());
 }
 
+TEST(Editor, TheNameFieldTakesWhatAFavouritesNameKeeps) {
+  Bench b;
+  b.editor.open(nullptr);
+  b.editor.design()->name.clear();
+  b.editor.startNameEdit();
+  platform::InputState raw;
+  Input in;
+  // Chinese, Greek, an accent; a right-to-left override and a byte-order mark a favourite's
+  // name drops; then more than 18 characters in all.
+  const std::string typed = "\xE4\xB8\xAD\xE6\x96\x87 \xCE\xA9\xE2\x80\xAE Caf\xC3\xA9\xEF\xBB\xBF abcdefghijkl";
+  raw.beginTick();
+  raw.addTyped(typed);
+  in.update(raw);
+  b.editor.typeName(in);
+  const std::string& name = b.editor.design()->name;
+  EXPECT_EQ(name, cleanFavoriteName(typed));
+  EXPECT_EQ(nameChars(name), kFavoriteNameChars);
+  EXPECT_EQ(name, "\xE4\xB8\xAD\xE6\x96\x87 \xCE\xA9 Caf\xC3\xA9 abcdefgh");
+}
+
 TEST(Editor, DesignedValuesSurviveTheFileForm) {
   Bench b;
   b.editor.open(nullptr);
@@ -514,6 +535,55 @@ TEST(EditorPanel, AClickGoesToTheWidgetOnTop) {
   got->onClick(x, y);
   EXPECT_TRUE(b.editor.placing);
   EXPECT_EQ(b.lastStatus(), std::string(kPlaceHint));
+}
+
+TEST(EditorPanel, WarningsUseTheRoomAboveTheBottomRowNeverUnderIt) {
+  // One leg, selected: six warnings under four rows of details.
+  Bench b;
+  b.build({{150, kLeg}});
+  b.editor.selected = 150;
+  const std::size_t all = b.editor.warnings().size();
+  ASSERT_GE(all, 4u);
+  struct Case {
+    int height;          // the panel's height in units
+    const char* what;
+  };
+  const Case cases[] = {
+      {800, "1280 x 800 at the normal size: every warning"},
+      {533, "1280 x 800 at text size 21"},
+      {467, "1280 x 800 at the largest text size"},
+      {400, "no room at all below the details"},
+  };
+  for (const Case& c : cases) {
+    const auto ws = layoutEditor(b.editor, panelEdges(1, c.height), 0);
+    const EdWidget* add = findLabel(ws, "Add");
+    ASSERT_NE(add, nullptr) << c.what;
+    const int by = add->y;
+    int detailsEnd = 0;
+    const EdWidget* warn = nullptr;
+    for (const EdWidget& w : ws) {
+      if (w.look == WidgetLook::Warnings) warn = &w;
+      else if (w.y < by && w.look != WidgetLook::Grid) detailsEnd = std::max(detailsEnd, w.y + w.h);
+    }
+    const int room = std::max(0, (by - 4 - (detailsEnd + 4)) / 14);
+    if (room == 0) {
+      EXPECT_EQ(warn, nullptr) << c.what;
+      continue;
+    }
+    ASSERT_NE(warn, nullptr) << c.what;
+    EXPECT_GE(warn->y, detailsEnd) << c.what << ": not over the details";
+    EXPECT_LE(warn->y + warn->h, by - 4) << c.what << ": above the bottom row, never under it";
+    std::vector<std::string> lines;
+    std::istringstream in(warn->value);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    EXPECT_EQ(static_cast<int>(lines.size()) * 14, warn->h) << c.what;
+    if (all <= static_cast<std::size_t>(room)) {
+      EXPECT_EQ(lines.size(), all) << c.what;
+    } else {
+      EXPECT_EQ(static_cast<int>(lines.size()), room) << c.what;
+      EXPECT_EQ(lines.back(), "+" + std::to_string(all - lines.size() + 1) + " more") << c.what;
+    }
+  }
 }
 
 TEST(EditorPanel, StepperRowsChangeTheSelectedCellAndMarkTheDesign) {

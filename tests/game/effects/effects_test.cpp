@@ -302,7 +302,6 @@ TEST_F(EffectsTest, DrawsSlurpsAndSparksOffscreen) {
 TEST_F(EffectsTest, FadingParticlesKeepTheirColourOnThePond) {
   auto g = platform::Graphics::createOffscreen();
   ASSERT_TRUE(g) << g.error().message;
-  const bool premultiplied = (*g)->blendsPremultiplied();
   auto img = (*g)->newImage(32, 16);
   ASSERT_TRUE(img);
   platform::Canvas canvas(**g, *img);
@@ -335,11 +334,10 @@ TEST_F(EffectsTest, FadingParticlesKeepTheirColourOnThePond) {
     const double keep = 1 - p.colour.a / 255.0;
     const std::array<int, 3> src{p.colour.r, p.colour.g, p.colour.b}, dst{pond.r, pond.g, pond.b};
     for (int k = 0; k < 3; ++k) {
-      // Premultiplied: the full colour over the dimmed pond. Straight alpha where the renderer
-      // cannot: the colour fades into the pond. Never the grey of a colour capped at its alpha.
-      const double want = premultiplied ? std::min(255.0, src[k] + dst[k] * keep)
-                                        : src[k] * (p.colour.a / 255.0) + dst[k] * keep;
-      EXPECT_NEAR(got[k], want, 2) << p.what << " channel " << k << (premultiplied ? " (premultiplied)" : " (straight)");
+      // Premultiplied, on every renderer: the full colour over the dimmed pond, never the
+      // colour faded into the pond, nor the grey of a colour capped at its alpha.
+      const double want = std::min(255.0, src[k] + dst[k] * keep);
+      EXPECT_NEAR(got[k], want, 2) << p.what << " channel " << k;
     }
   }
 }

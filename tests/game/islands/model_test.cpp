@@ -159,7 +159,7 @@ TEST(Landmasses, ThirteenthSeparateLandmassIsRefused) {
   fillTwelve(f, pond);
   EXPECT_FALSE(f.addIsland(pond, {}, island(900, 600, 20)));
   EXPECT_EQ(f.count(), 12);
-  EXPECT_EQ(tooManyIslandsText(), "Too many islands (12)");
+  EXPECT_EQ(tooManyIslandsText(f), "Too many islands (12)");
   // Joining a standing landmass is fine.
   EXPECT_TRUE(f.addIsland(pond, {}, island(90, 60, 20)));
   EXPECT_EQ(f.standingLandmasses(), 12);
@@ -182,6 +182,8 @@ TEST(Landmasses, NoMoreThanSixtyFourIslandsInAll) {
   EXPECT_EQ(f.count(), kMaxIslands);
   base::Rng g(3);
   EXPECT_FALSE(f.dropIsland(pond, {}, 60, 400, g));
+  // One landmass, far from twelve: the refusal names the limit that was reached.
+  EXPECT_EQ(tooManyIslandsText(f), "Too many islands (64 in all)");
 }
 
 // --- the mask and sight ---

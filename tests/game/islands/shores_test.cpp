@@ -284,6 +284,15 @@ TEST(ChatMud, DropsWhereAskedAndAnnounces) {
   log.clear();
   EXPECT_TRUE(chatMud(full, p2, {}, "amy", "", h, g));
   EXPECT_EQ(log, (std::vector<std::string>{"3:amy: too many islands (12)"}));
+
+  // Refused at the limit of islands in all, on one landmass: the viewer is told that limit.
+  IslandField packed;
+  Pond p3 = pondOf(1280, 800);
+  for (int i = 0; i < kMaxIslands; ++i) ASSERT_TRUE(packed.addIsland(p3, {}, island(40 + 15 * i, 400, 20)));
+  h.randomWorldSpot = [] { return std::pair{60.0, 400.0}; };
+  log.clear();
+  EXPECT_TRUE(chatMud(packed, p3, {}, "amy", "", h, g));
+  EXPECT_EQ(log, (std::vector<std::string>{"3:amy: too many islands (64 in all)"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fakes/both_renderers.h"
 #include "fakes/log_capture.h"
 #include "fakes/pixel_shot.h"
 #include "game/ui/text.h"
@@ -81,6 +82,46 @@ TEST(BubbleTail, BaseInsideTheBoxTipLeansAtMostEight) {
     EXPECT_DOUBLE_EQ(t.tipX, c.tipX) << c.x;
     EXPECT_DOUBLE_EQ(t.tipY, c.tipY) << c.x;
   }
+}
+
+TEST(BubblePlacement, ClearOfTheSpeakersLabelAndOfTheHighlights) {
+  const PondView view{0, 640, 480};
+  const TextBox stack{10, 40, 200, 100};  // four highlights at the top left: down to y = 140
+  struct Case {
+    const char* what;
+    Bubble b;
+    BubbleRoom room;
+    int left, top;
+    bool below;
+    std::optional<double> tipY;
+  };
+  const Case cases[] = {
+      {"above its speaker's label, the tail to the label's top", at(320, 200), {TextBox{300, 170, 40, 20}, {}}, 270,
+       131, false, 168},
+      {"a label below the anchor changes nothing", at(320, 200), {TextBox{300, 205, 40, 20}, {}}, 270, 161, false,
+       std::nullopt},
+      {"clear of the highlights: as it was", at(320, 160), {std::nullopt, {stack}}, 270, 121, false, std::nullopt},
+      {"under the highlights it would cover its speaker: beside them", at(100, 160), {std::nullopt, {stack}}, 214,
+       121, false, std::nullopt},
+      {"pushed below its speaker near the top: under the highlights", at(100, 20), {std::nullopt, {stack}}, 50, 144,
+       true, std::nullopt},
+      {"a caption under the highlights", at(100, 60, true), {std::nullopt, {stack}}, 50, 144, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const BubblePlacement p = placeBubble(c.b, 100, 100, 30, view, c.room);
+    EXPECT_EQ(p.left, c.left) << c.what;
+    EXPECT_EQ(p.top, c.top) << c.what;
+    EXPECT_EQ(p.below, c.below) << c.what;
+    EXPECT_EQ(p.tipY, c.tipY) << c.what;
+    for (const TextBox& k : c.room.keepClear) EXPECT_FALSE(overlaps(TextBox{p.left, p.top, 100, 30}, k)) << c.what;
+    if (c.room.label && c.room.label->y < c.b.y)
+      EXPECT_FALSE(overlaps(TextBox{p.left, p.top, 100, 30}, *c.room.label)) << c.what;
+  }
+  // The tail of a bubble over a label ends at the label's top.
+  const Bubble b = at(320, 200);
+  const BubbleTail t = bubbleTail(b, placeBubble(b, 100, 100, 30, view, {TextBox{300, 170, 40, 20}, {}}), 100, 30);
+  EXPECT_DOUBLE_EQ(t.baseY, 160);
+  EXPECT_DOUBLE_EQ(t.tipY, 168);
 }
 
 TEST(BubbleEdge, DarkColoursAreBrightened) {
@@ -227,6 +268,94 @@ TEST_F(NarrationDraw, SwitchedOffDrawsNothingAndImagesAreRemadeAfterADrop) {
   st.narration.setChatterHidden(true);
   const auto shot = shoot([&](platform::Canvas& c) { st.narration.drawChatter(c, {0, 640, 480}, 14); });
   EXPECT_EQ(shot.count([](platform::Color c) { return c != kBg; }), 0);
+}
+
+// Whether pixel (px, py)'s square lies wholly inside the box of w x h at (x, y) with corners
+// of radius r.
+bool wellInside(int px, int py, double x, double y, double w, double h, double r) {
+  const double x0 = px, y0 = py, x1 = px + 1.0, y1 = py + 1.0;
+  if (x0 < x || y0 < y || x1 > x + w || y1 > y + h) return false;
+  const double cx = std::clamp((x0 + x1) / 2, x + r, x + w - r), cy = std::clamp((y0 + y1) / 2, y + r, y + h - r);
+  for (const double qx : {x0, x1})
+    for (const double qy : {y0, y1}) {
+      const bool cornerX = qx < x + r || qx > x + w - r, cornerY = qy < y + r || qy > y + h - r;
+      if (cornerX && cornerY && std::hypot(qx - cx, qy - cy) > r) return false;
+    }
+  return true;
+}
+
+TEST(BubbleBoxes, EveryPixelInsideTheOutlineIsCoveredAtEveryTextSizeOnBothRenderers) {
+  const platform::Color algae{40, 150, 60, 255};  // over algae a seam shows as a green line
+  const char* texts[] = {"Could eat something.", "Lobri is the last swimlet in the pond.",
+                         "THE EARTH ATTACKS FROM THE SOUTHEAST! THE POND TREMBLES! WE ARE MANY!"};
+  fakes::onBothRenderers([&](platform::Graphics& g, const std::string& renderer) {
+    for (const double size : kTextSizes) {
+      for (const bool caption : {false, true}) {
+        for (const char* text : texts) {
+          Stage st;
+          st.step(30);
+          Bubble b = at(320, caption ? 100 : 400, caption, st.chatter().clock() - 20, 300);
+          b.text = text;
+          b.edge = kCaptionEdge;
+          st.chatter().bubbles().push_back(b);
+          auto img = g.newImage(640, 480);
+          ASSERT_TRUE(img);
+          platform::Canvas c(g, *img);
+          c.clear(algae);
+          const PondView view{0, 640, 480};
+          st.narration.drawChatter(c, view, size);
+          auto px = g.readPixels(*img);
+          ASSERT_TRUE(px);
+          img->release();
+          const fakes::PixelShot shot{640, 480, *px};
+          const Bubble& drawn = st.chatter().bubbles().back();
+          ASSERT_TRUE(drawn.img);
+          const BubblePlacement place = placeBubble(drawn, st.chatter().clock(), drawn.imgW, drawn.imgH, view);
+          const double r = caption ? 2 : 0.4 * size;
+          int bare = 0, firstX = -1, firstY = -1;
+          for (int y = place.top; y < place.top + drawn.imgH; ++y)
+            for (int x = place.left; x < place.left + drawn.imgW; ++x)
+              if (wellInside(x, y, place.left + 1, place.top + 1, drawn.imgW - 2, drawn.imgH - 2, r) &&
+                  shot.at(x, y) == algae && bare++ == 0)
+                firstX = x, firstY = y;
+          EXPECT_EQ(bare, 0) << renderer << ", size " << size << (caption ? ", caption" : ", speech") << ", \""
+                             << text << "\": " << drawn.imgW << " x " << drawn.imgH << " box; first bare pixel at row "
+                             << firstY - place.top << ", column " << firstX - place.left;
+          st.chatter().bubbles().clear();
+        }
+      }
+    }
+  });
+}
+
+TEST_F(NarrationDraw, BubblesLeaveTheHighlightsAndTheirSpeakersLabelsReadable) {
+  Stage st("hungry | cute | nom nom nom!!\n");
+  auto bob = st.add(swimletAt(120, 150, "cute", "Bob"));
+  const base::TimePoint now{};
+  for (int i = 0; i < 4; ++i) st.narration.addHighlight(1, "New population peak: " + std::to_string(25 * (i + 1)) + " swimlets", now);
+  const Highlights::Area stack = st.narration.highlights().area(10, 14);
+  ASSERT_GT(stack.h, 0);
+  st.chatter().noteSwimlet("hungry", bob);
+  ASSERT_TRUE(st.stepUntilSpoken(300));
+  st.step(20);
+  // The bubble alone, then the label alone: no pixel of either lies in the other's place, nor
+  // a bubble's in the highlights' box.
+  const fakes::PixelShot bubble = shoot([&](platform::Canvas& c) { st.narration.drawChatter(c, {0, 640, 480}, 14, 10); });
+  const fakes::PixelShot label = shoot([&](platform::Canvas& c) { st.narration.drawSwimletNames(c, 14); });
+  int underStack = 0, overLabel = 0, labelPixels = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool drawn = bubble.at(x, y) != kBg;
+      if (drawn && x >= stack.x && x < stack.x + stack.w && y >= stack.y && y < stack.y + stack.h) ++underStack;
+      if (label.at(x, y) != kBg) {
+        ++labelPixels;
+        if (drawn) ++overLabel;
+      }
+    }
+  EXPECT_GT(labelPixels, 0);
+  EXPECT_EQ(underStack, 0);
+  EXPECT_EQ(overLabel, 0);
+  EXPECT_GT(bubble.count([](platform::Color c) { return isBox(c); }), 100) << "the bubble is drawn";
 }
 
 TEST_F(NarrationDraw, ABubbleThatCannotBeMadeIsDroppedAndLoggedOnce) {

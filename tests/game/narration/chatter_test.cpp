@@ -38,6 +38,26 @@ TEST(FillLine, OnePassAndOnlyRealBlanks) {
             "I am {family} of the X");
 }
 
+TEST(FillLine, ALineInCapitalsGetsItsBlanksInCapitals) {
+  const ChatterVars vars{{"direction", "southeast"}, {"name", "Bob"}, {"count", "12"}, {"family", "Caf\xC3\xA9 \xCE\xA9x"}};
+  struct Case {
+    const char* text;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"THE EARTH ATTACKS FROM THE {direction}!", "THE EARTH ATTACKS FROM THE SOUTHEAST!"},
+      {"FROM THIS DAY ON I AM {name}!", "FROM THIS DAY ON I AM BOB!"},
+      {"{count}! THE POND TREMBLES!", "12! THE POND TREMBLES!"},
+      // Letters outside ASCII are left as they are.
+      {"I AM THE LAST {family}!", "I AM THE LAST CAF\xC3\xA9 \xCE\xA9X!"},
+      {"I am {name}.", "I am Bob."},              // mixed case: as given
+      {"{name} is OK", "Bob is OK"},
+      {"I {name}", "I Bob"},                      // one capital is no shout
+      {"{name}!!", "Bob!!"},                      // no letters of its own
+  };
+  for (const Case& c : cases) EXPECT_EQ(fillLine(c.text, vars), std::string(c.want)) << c.text;
+}
+
 TEST(Compass, EightWordsWithYDown) {
   const std::pair<double, const char*> cases[] = {
       {0, "east"},      {22.4, "east"},     {22.5, "southeast"}, {90, "south"},  {135, "southwest"},
@@ -308,6 +328,85 @@ TEST(ChatterReporters, ExtinctionByTheFirstPredatorOrACentredCaption) {
     lines.insert(st.lastLine());
   }
   EXPECT_EQ(lines, (std::set<std::string>{"The pond is empty.", "Magenta ate them all."}));
+}
+
+TEST(ChatterReporters, ExtinctionIsAMomentAtTheMiddleOfTheVisiblePondWhoeverSpeaks) {
+  Stage st(kLines);
+  st.narration.hooks.visiblePond = [] { return PondView{100, 500, 480}; };
+  st.predatorAt(200, 200, 2);
+  std::set<bool> byPredator;
+  for (int i = 0; i < 20; ++i) {
+    st.chatter().reset();
+    st.chatter().chatterExtinction();
+    ASSERT_EQ(st.chatter().queue().size(), 1u);
+    const ChatEvent& e = st.chatter().queue().back();
+    byPredator.insert(e.pred != nullptr);
+    EXPECT_DOUBLE_EQ(e.x, 300) << (e.pred ? "a predator's" : "the narrator's");
+    EXPECT_DOUBLE_EQ(e.y, 240) << (e.pred ? "a predator's" : "the narrator's");
+  }
+  EXPECT_EQ(byPredator, (std::set<bool>{false, true}));
+}
+
+TEST(ChatterReporters, RecordsSpeakAfterTheRunsOwnFirstStepsNotTheProgramsSteps) {
+  Stage st(kLines);
+  auto before = st.add(swimletAt(200, 200, "cute"));
+  auto now = st.add(swimletAt(300, 200, "cute"));
+  st.world.pond.simSteps = 50000;  // steps of earlier runs in this program
+  st.narration.startRun();         // a new world (or a load) begins a run
+  st.world.pond.simSteps += 2999;
+  st.chatter().chatterRecord("record_oldest", before, now);
+  EXPECT_TRUE(st.chatter().queue().empty()) << "2999 steps into the run";
+  st.world.pond.simSteps += 1;
+  st.chatter().chatterRecord("record_oldest", before, now);
+  EXPECT_EQ(st.chatter().queue().size(), 1u) << "3000 steps into the run";
+}
+
+TEST(ChatterMoments, AMomentWhoseCountOrStateNoLongerHoldsIsNotSpoken) {
+  const char* lines =
+      "last_swimlet_alive | cute | {name} is the last swimlet\n"
+      "last_of_family | cute | last {family}\n"
+      "family_extinct | cute | bye {families}\n"
+      "family_size_milestone | cute | {count} of us\n"
+      "extinction | documentary | The pond is empty.\n";
+  struct Case {
+    const char* trigger;
+    ChatterVars vars;
+    int livingThen;  // of the speaker's family (lineage 1) when noted, the speaker included
+    int livingNow;   // when its turn comes
+    bool spoken;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"last_swimlet_alive", {}, 1, 1, true, "still the last"},
+      {"last_swimlet_alive", {}, 1, 4, false, "four live now"},
+      {"last_of_family", {}, 1, 1, true, "still the last of its family"},
+      {"last_of_family", {}, 1, 3, false, "its family grew again"},
+      {"family_size_milestone", {{"count", "3"}}, 3, 3, true, "three strong"},
+      {"family_size_milestone", {{"count", "3"}}, 3, 2, false, "one died since"},
+      {"family_extinct", {{"families", "Jade Seers"}, {"family", "Jade Seer"}}, 1, 1, true, "the Seers are gone"},
+  };
+  for (const Case& c : cases) {
+    Stage st(lines);
+    auto speaker = st.add(swimletAt(300, 200, "cute"));
+    for (int i = 1; i < c.livingThen; ++i) st.add(swimletAt(100 + 20 * i, 300, "cute"));
+    st.chatter().noteSwimlet(c.trigger, speaker, c.vars);
+    for (int i = c.livingThen; i < c.livingNow; ++i) st.add(swimletAt(100 + 20 * i, 350, "cute"));
+    for (int i = c.livingNow; i < c.livingThen; ++i) st.world.pond.rozirozu[static_cast<std::size_t>(i)]->isAlive = false;
+    EXPECT_EQ(st.stepUntilSpoken(2), c.spoken) << c.trigger << ": " << c.what;
+  }
+  {
+    // A family that is gone, and comes back under the same name before the line is said.
+    Stage st(lines);
+    auto speaker = st.add(swimletAt(300, 200, "cute"));
+    st.chatter().noteSwimlet("family_extinct", speaker, {{"families", "Slate Drifters"}, {"family", "Slate Drifter"}});
+    EXPECT_FALSE(st.stepUntilSpoken(2)) << "the speaker is of that family: it lives on";
+  }
+  {
+    Stage st(lines);
+    st.chatter().chatterExtinction();
+    st.add(swimletAt(300, 200, "cute"));  // a newcomer before the narrator's turn
+    EXPECT_FALSE(st.stepUntilSpoken(2)) << "the pond is not empty any more";
+  }
 }
 
 TEST(ChatterReporters, TargetsLonersAndConfusion) {

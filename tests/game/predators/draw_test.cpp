@@ -21,6 +21,7 @@ namespace {
 
 using predtest::standing;
 constexpr int kSide = 200;
+constexpr platform::Color kWater{0, 0, 64, 255};  // the pond's colour
 
 using Shot = fakes::PixelShot;
 
@@ -37,20 +38,20 @@ class DrawTest : public ::testing::Test {
   }
   void TearDown() override { base::setLogSink(nullptr); }
 
-  // Draws with `draw` on a black 200 x 200 image and reads it back.
+  // Draws with `draw` on a 200 x 200 image of colour bg (black unless given) and reads it back.
   template <class F>
-  Shot shoot(F&& draw) {
+  Shot shoot(F&& draw, platform::Color bg = {0, 0, 0, 255}) {
     auto img = graphics->newImage(kSide, kSide);
     EXPECT_TRUE(img);
     platform::Canvas c(*graphics, *img);
-    c.clear({0, 0, 0, 255});
+    c.clear(bg);
     draw(c);
     auto px = graphics->readPixels(*img);
     EXPECT_TRUE(px);
     return Shot{kSide, kSide, *px};
   }
-  Shot shootPredator(PredatorArt& art, const Predator& p) {
-    return shoot([&](platform::Canvas& c) { drawPredator(c, art, p); });
+  Shot shootPredator(PredatorArt& art, const Predator& p, platform::Color bg = {0, 0, 0, 255}) {
+    return shoot([&](platform::Canvas& c) { drawPredator(c, art, p); }, bg);
   }
   // The embedded file drawn the documented way: centred on (100, 100), turned a quarter turn
   // clockwise when `rotate`.
@@ -134,11 +135,13 @@ TEST_F(DrawTest, BitingDrawsTheOpenMouthAndAFadingRing) {
   EXPECT_EQ(fresh.at(100, 100), sprite.at(100, 100));
 
   p->biteTimer = 12;  // alpha 51: the ring has mostly faded
-  const Shot late = shootPredator(art, *p);
+  // On the water: premultiplied, the full yellow over the water barely dimmed, (255, 200, 0) +
+  // (0, 0, 64) x (1 - 51/255); straight alpha would give a dull (51, 40, 51).
+  const Shot late = shootPredator(art, *p, kWater);
   const platform::Color c = late.at(125, 130);
-  EXPECT_NEAR(c.r, 51, 2);
-  EXPECT_NEAR(c.g, 40, 2);
-  EXPECT_EQ(c.b, 0);
+  EXPECT_NEAR(c.r, 255, 2);
+  EXPECT_NEAR(c.g, 200, 2);
+  EXPECT_NEAR(c.b, 51, 2);
 }
 
 TEST_F(DrawTest, HuntingLineOnlyForAutomaticPredatorsWithATarget) {
@@ -154,11 +157,12 @@ TEST_F(DrawTest, HuntingLineOnlyForAutomaticPredatorsWithATarget) {
   };
   EXPECT_EQ(onLine(shootPredator(art, *p)), (platform::Color{0, 0, 0, 255}));
   p->autoMode = true;
-  // Straight alpha 100 over black: a dim red.
-  const platform::Color c = onLine(shootPredator(art, *p));
-  EXPECT_NEAR(c.r, 100, 2);
-  EXPECT_NEAR(c.g, 39, 2);
-  EXPECT_NEAR(c.b, 39, 2);
+  // Premultiplied (255, 100, 100, 100) on the water: a bright pink, (255, 100, 100) + (0, 0, 64)
+  // x (1 - 100/255), never the maroon (100, 39, 77) of straight alpha.
+  const platform::Color c = onLine(shootPredator(art, *p, kWater));
+  EXPECT_NEAR(c.r, 255, 2);
+  EXPECT_NEAR(c.g, 100, 2);
+  EXPECT_NEAR(c.b, 139, 2);
   s->isAlive = false;
   EXPECT_EQ(onLine(shootPredator(art, *p)), (platform::Color{0, 0, 0, 255}));
 }

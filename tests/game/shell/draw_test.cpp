@@ -121,4 +121,44 @@ TEST_F(ShellDrawTest, TheFoodGridShowsWhileTheConsoleIsOpen) {
   EXPECT_LT(at(r.x + 2, r.y - 10).b, 40);
 }
 
+// A spotlight on the world going on, shown now.
+void showSpotlight(game::Game& g, base::FakeClock& clock) {
+  game::SpotlightFacts f;
+  f.topHunter = game::SpotlightFacts::Hunter{"Predator Teal", 5, 0};
+  const base::TimePoint later = clock.now() + 10min;
+  g.narration.cards().update(later, false, clock.now(), std::nullopt, [&] { return f; });
+  ASSERT_TRUE(g.narration.cards().spotlight());
+  clock.advance(10min + 2s);  // fully faded in
+}
+
+TEST_F(ShellDrawTest, TheOldWorldsSpotlightLeavesWithTheOldWorld) {
+  g->world.pond.numRozirozu = 0;
+  showSpotlight(*g, clock);
+  drawFrame();
+  // The card (dark blue-grey at 90 %) at the top of the pond, in the middle.
+  const Pixel card = at(640, 55);
+  EXPECT_NEAR(card.r, 14, 6) << "the spotlight is drawn";
+  // Not over the new-world prompt: there, nothing but the box on the plain water.
+  g->openNewWorldPrompt();
+  drawFrame();
+  const Pixel water = at(5, 55);
+  const Pixel there = at(640, 55);
+  EXPECT_EQ(there.r, water.r);
+  EXPECT_EQ(there.g, water.g);
+  EXPECT_EQ(there.b, water.b);
+  EXPECT_TRUE(g->narration.cards().spotlight()) << "kept while the player may still say no";
+  // Yes: the new world starts without it.
+  press(Key::Y, true);
+  tick();
+  press(Key::Y, false);
+  tick();
+  EXPECT_FALSE(g->prompt.isOpen());
+  EXPECT_FALSE(g->narration.cards().spotlight());
+  // A loaded world starts without one too.
+  ASSERT_TRUE(g->saveGame().ok());
+  showSpotlight(*g, clock);
+  ASSERT_TRUE(g->loadGame().ok());
+  EXPECT_FALSE(g->narration.cards().spotlight());
+}
+
 }  // namespace

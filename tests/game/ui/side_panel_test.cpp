@@ -167,6 +167,41 @@ TEST(SidePanelText, FormatDuration) {
   for (const auto& [s, want] : rows) EXPECT_EQ(game::formatDuration(seconds(s)), want) << s;
 }
 
+TEST_F(SidePanelTest, SectionsFoldedToMakeRoomOpenAgainWhenThereIsRoomButNotThePlayers) {
+  place(false);
+  auto drawOnce = [&] {
+    auto gfx = platform::Graphics::createOffscreen();
+    ASSERT_TRUE(gfx.ok());
+    auto img = (*gfx)->newImage(1280, g->world.pond.worldHeight);
+    ASSERT_TRUE(img.ok());
+    platform::Canvas screen(**gfx, *img);
+    platform::FakeHost h(gfx->get());
+    g->draw(h, screen);
+  };
+  tick();
+  drawOnce();
+  // The player folds the predator's figures.
+  click(1150, g->sidePanel.section("predator").y + 5);
+  ASSERT_TRUE(g->sidePanel.section("predator").collapsed);
+  // Larger text: sections fold to make room.
+  g->changeTextSize(+4);
+  tick();
+  drawOnce();
+  tick();
+  std::vector<std::string> folded;
+  for (const auto& sec : g->sidePanel.sections())
+    if (sec.collapsed && std::string_view(sec.key) != "predator" && std::string_view(sec.key) != "favorites")
+      folded.push_back(sec.key);
+  ASSERT_FALSE(folded.empty()) << "the fault needs a fold to show";
+  // Back to the normal size: they open again; the player's fold stays.
+  g->changeTextSize(-4);
+  tick();
+  drawOnce();
+  tick();
+  for (const std::string& key : folded) EXPECT_FALSE(g->sidePanel.section(key).collapsed) << key;
+  EXPECT_TRUE(g->sidePanel.section("predator").collapsed);
+}
+
 class SidePanelDrawTest : public SidePanelTest {
  protected:
   std::unique_ptr<platform::Graphics> gfx;
@@ -190,6 +225,32 @@ class SidePanelDrawTest : public SidePanelTest {
     return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
   }
 };
+
+TEST_F(SidePanelDrawTest, HeaderCaptionsSitInsideTheirBarsAtEveryTextSize) {
+  place(false);
+  for (int size = 0; size < 6; ++size) {
+    g->textSize = 1;
+    g->changeTextSize(size - 1);
+    g->layout(1280, 800);
+    tick();
+    drawFrame();
+    tick();
+    drawFrame();
+    const double s = g->uiScale();
+    const auto& graph = g->sidePanel.section("graph");  // "Pop Graph": a descender
+    const int left = g->sidePanel.left(g->uiW());
+    const int top = static_cast<int>(std::lround(graph.y * s)), bottom = static_cast<int>(std::lround((graph.y + 20) * s));
+    int inkTop = 1 << 20, inkBottom = -1;
+    for (int y = top; y < bottom; ++y)
+      for (int x = static_cast<int>((left + 42) * s); x < static_cast<int>((left + 150) * s); ++x) {
+        const platform::Color c = at(x, y);
+        if (c.r > 160 && c.g > 160 && c.b > 160) inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+      }
+    ASSERT_GE(inkBottom, 0) << "size " << size << ": no caption";
+    EXPECT_GE(bottom - 1 - inkBottom, 1) << "size " << size << ": the caption sits on the bar's bottom edge or is cut";
+    EXPECT_GE(inkTop - top, 1) << "size " << size;
+  }
+}
 
 TEST_F(SidePanelDrawTest, TooltipFlipsToThePointersUpperLeftNearTheCorner) {
   place(true);  // the whole window is pond

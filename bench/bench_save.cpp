@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/file_read.h"
 #include "base/json.h"
 #include "base/random.h"
 #include "fixtures/full_pond.h"
@@ -30,7 +31,7 @@ const fs::path kFixture = fs::path(ROZIROZU_SOURCE_DIR) / "bench/fixtures/full_p
 
 const std::string& fixtureText() {
   static const std::string text = [] {
-    auto t = game::readDataFile(kFixture);
+    auto t = base::readDataFile(kFixture);
     return t && *t ? **t : std::string();
   }();
   return text;
@@ -86,7 +87,7 @@ BENCHMARK(BM_SaveWrite)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 void BM_LoadReadAndCheck(benchmark::State& state) {
   for (auto _ : state) {
-    auto text = game::readDataFile(kFixture);
+    auto text = base::readDataFile(kFixture);
     auto save = game::readSave(**text);
     benchmark::DoNotOptimize(save.ok());
   }

@@ -2,9 +2,7 @@
 
 #include <libsecret/secret.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "base/file_read.h"
 #include "base/json.h"
 #include "base/log.h"
 
@@ -73,16 +71,24 @@ base::Status MemoryCredentialStore::remove() {
   return {};
 }
 
-std::string readSavedToken(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  auto doc = base::parseJson(ss.str());
+std::string savedTokenFromText(std::string_view text) {
+  auto doc = base::parseJson(text);
   if (!doc || !doc->is_object()) return {};
   auto it = doc->find("refresh_token");
   if (it == doc->end() || !it->is_string()) return {};
   return it->get<std::string>();
+}
+
+std::string readSavedToken(const std::string& path) {
+  // A FIFO, a device or a folder in its place is refused without waiting (a FIFO would hold
+  // the start for good), as is a file far larger than a token.
+  auto text = base::readDataFile(path, kMaxSavedTokenBytes);
+  if (!text) {
+    base::logf("Chat posting: %s", text.error().message);
+    return {};
+  }
+  if (!*text) return {};
+  return savedTokenFromText(**text);
 }
 
 std::string storedRefreshToken(CredentialStore& store, const std::string& legacyPath) {

@@ -1,7 +1,8 @@
 #include "platform/touch_feed.h"
 
 #include <charconv>
-#include <fstream>
+
+#include "base/file_read.h"
 
 namespace platform {
 
@@ -91,19 +92,16 @@ void FeedSplitter::add(std::string_view bytes, std::vector<std::string>& lines) 
 
 std::vector<std::string> TouchFeedFile::readNewLines() {
   std::vector<std::string> lines;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(path_, ec);
-  if (ec) return lines;
-  if (size < offset_) offset_ = 0;
-  if (size == offset_) return lines;
-  std::ifstream in(path_, std::ios::binary);
-  if (!in) return lines;
-  in.seekg(static_cast<std::streamoff>(offset_));
-  std::string buf(static_cast<std::size_t>(std::min<std::uint64_t>(size - offset_, 64 * 1024)), '\0');
-  in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-  buf.resize(static_cast<std::size_t>(in.gcount()));
-  offset_ += buf.size();
-  splitter_.add(buf, lines);
+  // Only a regular file is read (a FIFO or a device in its place gives nothing, never a wait).
+  auto piece = base::readFilePiece(path_, offset_, 64 * 1024);
+  if (!piece || !*piece) return lines;
+  if ((*piece)->size < offset_) {
+    offset_ = 0;  // the file was started again
+    piece = base::readFilePiece(path_, 0, 64 * 1024);
+    if (!piece || !*piece) return lines;
+  }
+  offset_ += (*piece)->bytes.size();
+  splitter_.add((*piece)->bytes, lines);
   return lines;
 }
 

@@ -151,6 +151,7 @@ GameProcess::GameProcess(const fs::path& home, const std::string& display, const
   pid_ = fork();
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    setpgid(0, 0);
     const int out = open((home / "stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = open((home / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int in = open("/dev/null", O_RDONLY);
@@ -180,6 +181,7 @@ GameProcess::GameProcess(const fs::path& home, const std::string& display, const
     execv(cargv[0], cargv.data());
     _exit(127);
   }
+  if (pid_ > 0) setpgid(pid_, pid_);  // also here, so that the group exists whichever runs first
 }
 
 GameProcess::~GameProcess() {
@@ -191,6 +193,10 @@ GameProcess::~GameProcess() {
 
 void GameProcess::signal(int sig) const {
   if (pid_ > 0 && !status_) kill(pid_, sig);
+}
+
+void GameProcess::signalGroup(int sig) const {
+  if (pid_ > 0 && !status_) kill(-pid_, sig);
 }
 
 std::optional<int> GameProcess::waitExit(std::chrono::milliseconds timeout) {

@@ -43,6 +43,8 @@ class Xvfb {
   ~Xvfb();
   const std::string& display() const { return display_; }
   bool ok() const { return pid_ > 0; }
+  // The server's process (a test may stop it, to hold the game in its next call to the display).
+  pid_t pid() const { return pid_; }
   // Starts a window manager (openbox) on the display, for what only a window manager does:
   // fullscreen, focus. False when none could be started.
   bool startWindowManager();
@@ -65,6 +67,9 @@ class GameProcess {
 
   pid_t pid() const { return pid_; }
   void signal(int sig) const;
+  // To the game's whole process group: each game is started in a group of its own, as a
+  // supervisor (timeout, a service manager) starts it.
+  void signalGroup(int sig) const;
   // Exit status (or 128 + signal), nullopt when it did not end in time.
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <regex>
 #include <thread>
 
@@ -109,15 +111,68 @@ TEST_F(WindowedGame, OpensTitledWindowAndEndsInOrderOnOneInterrupt) {
   EXPECT_NE(readFile(again.dataDir() / "rozirozu.old.log").find("Shutting down..."), std::string::npos);
 }
 
-TEST_F(WindowedGame, SecondInterruptExitsAtOnceWithStatusOne) {
+namespace {
+
+// Whether a signal sent to the process still waits to be taken (the process-wide pending set
+// of /proc/PID/status).
+bool signalPending(pid_t pid, int sig) {
+  const std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("ShdPnd:");
+  if (at == std::string::npos) return false;
+  const unsigned long long mask = std::strtoull(status.c_str() + at + 7, nullptr, 16);
+  return (mask >> (sig - 1)) & 1;
+}
+
+// Waits until the game has taken a signal sent to it, polling often: the next one then arrives
+// on its own, not merged into the first.
+bool taken(pid_t pid, int sig) {
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (signalPending(pid, sig)) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(WindowedGame, ALaterSecondSignalExitsAtOnceWithStatusOne) {
   GameProcess game(home.path(), x.display(), {});
   ASSERT_FALSE(game.windowId(30s).empty());
-  // Two interrupts sent at once would merge into one pending signal; an interrupt and a
-  // terminate stay two, and are taken in that order.
+  // The display stopped holds the game in its next call to it, so that the orderly end cannot
+  // finish before the second signal comes.
+  ASSERT_EQ(kill(x.pid(), SIGSTOP), 0);
+  struct Resume {
+    pid_t pid;
+    ~Resume() { kill(pid, SIGCONT); }
+  } resume{x.pid()};
   game.signal(SIGINT);
+  ASSERT_TRUE(game.waitForLog("Shutting down...", 20s)) << game.log();
+  // More than a second after the first: a new request, which forces the exit.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_TRUE(game.running()) << game.log();
   game.signal(SIGTERM);
   EXPECT_EQ(game.waitExit(20s), 1);
-  EXPECT_NE(game.log().find("Forced exit"), std::string::npos);
+  EXPECT_NE(game.log().find("Forced exit"), std::string::npos) << game.log();
+}
+
+TEST_F(WindowedGame, ASupervisorSignallingTheGameAndItsGroupGetsAnOrderlyEnd) {
+  GameProcess game(home.path(), x.display(), {"-debug"});
+  ASSERT_FALSE(game.windowId(30s).empty());
+  ASSERT_TRUE(game.waitForLog("Update: Frame 60,", 30s)) << game.log();
+  // As timeout(1) ends what it runs: terminate to the game, then to its whole group. The
+  // second is sent once the game has taken the first, so that the two never merge into one.
+  game.signal(SIGTERM);
+  ASSERT_TRUE(taken(game.pid(), SIGTERM));
+  game.signalGroup(SIGTERM);
+  EXPECT_EQ(game.waitExit(30s), 0) << game.log();
+  const std::string log = game.log();
+  EXPECT_NE(log.find("Signal repeated within a second: the same request to end"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Forced exit"), std::string::npos) << log;
+  // The shutdown ran whole: the statistics line, and the board written.
+  const std::regex stats(R"((^|\n)\d+,\d+,\d+,(5|25|50),\d+,\d+\.\d{3},[0-9a-f-]{36},\d+,\d+\n)");
+  EXPECT_TRUE(std::regex_search(game.out(), stats)) << game.out();
+  EXPECT_TRUE(fs::is_regular_file(game.dataDir() / "leaderboard.json"));
 }
 
 TEST_F(WindowedGame, HealthLineEveryFiveSecondsShowsTheResizedWorld) {

@@ -1,5 +1,9 @@
 // The favourites file reader ("favorites.json") and the name rules on any text. Properties:
 // - the same text gives the same answer twice; a refusal says where ("favorites...");
+// - each entry is read on its own: a skipped one is named by its place and refused when read
+//   alone too; a file is refused only when no entry of it reads alone;
+// - a name of its own (not a default one) is kept when no earlier such name takes it: a clash
+//   is cleared on the favourite without one;
 // - what is read holds at most 50 favourites, each with a swimlet;
 // - names made as the store keeps them are clean (at most 18 characters, valid UTF-8, no
 //   control characters, not empty), unique ignoring case, and making them again changes nothing;
@@ -60,9 +64,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(!game::naturalLess(a, a), "never a < a", a);
   check(!(game::naturalLess(a, b) && game::naturalLess(b, a)), "never both a < b and b < a", a + " | " + b);
 
-  auto read = game::readFavorites(text);
+  std::vector<std::string> skipped;
+  auto read = game::readFavorites(text, &skipped);
   auto again = game::readFavorites(text);
   check(read.ok() == again.ok(), "the same answer twice");
+  const auto parsed = base::parseJson(text);
+  if (parsed && parsed->is_object()) {
+    const auto items = parsed->find("favorites");
+    if (items != parsed->end() && items->is_array()) {
+      // Every entry alone, in a file of its own.
+      int good = 0, bad = 0;
+      for (const auto& entry : *items) {
+        base::Json alone = base::Json::object();
+        alone["favorites"] = base::Json::array({entry});
+        auto one = game::readFavorites(alone.dump());
+        if (!one.ok()) ++bad;
+        else if (!one->empty()) ++good;
+      }
+      if (read.ok()) {
+        check(static_cast<int>(skipped.size()) <= bad, "only bad entries are skipped");
+        for (const std::string& s : skipped) check(s.rfind("favorites[", 0) == 0, "a skipped entry is named", s);
+      } else {
+        check(good == 0, "refused only when nothing in it reads", read.error().message);
+      }
+    }
+  }
   if (!read.ok()) {
     check(read.error().message == again.error().message, "the same refusal twice", read.error().message);
     check(read.error().message.rfind("favorites", 0) == 0, "a refusal says where", read.error().message);
@@ -73,7 +99,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& f : list) check(f.swimlet != nullptr, "every favourite has a swimlet");
   check(written(list) == written(*again), "the same favourites twice");
 
+  std::vector<std::string> before;
+  for (const auto& f : list) before.push_back(game::cleanFavoriteName(f.name));
   game::normalizeFavorites(list);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string& own = before[i];
+    if (own.empty() || game::isDefaultFavoriteName(own)) continue;
+    bool earlier = false;
+    for (std::size_t j = 0; j < i && !earlier; ++j)
+      earlier = !game::isDefaultFavoriteName(before[j]) && lowerEqual(before[j], own);
+    if (!earlier) check(list[i].name == own, "a name of its own is kept", own);
+  }
   for (std::size_t i = 0; i < list.size(); ++i) {
     checkCleanName(list[i].name);
     check(!list[i].name.empty(), "a name for every favourite");

@@ -1,6 +1,9 @@
 // The leaderboard file reader ("leaderboard.json") and the merge of a run into what it read.
 // Properties:
 // - the same text gives the same answer twice; a refusal says where ("leaderboard...");
+// - each entry is read on its own: an entry skipped is named by its place, and is refused when
+//   read alone too; a board is refused only when nothing in it reads (every entry of it, read
+//   alone, is refused as well);
 // - what is read keeps the limits: at most 10 families and 10 predators, counts and
 //   generations within the creature file's limits, colours 0..7, and the highest lineage any
 //   run key finds is within the lineage limit (raising the lineage counter past it is safe);
@@ -46,9 +49,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = fuzz::text(data, size);
-  auto read = game::readLeaderboard(text);
+  std::vector<std::string> skipped;
+  auto read = game::readLeaderboard(text, &skipped);
   auto again = game::readLeaderboard(text);
   check(read.ok() == again.ok(), "the same answer twice");
+  const auto parsed = base::parseJson(text);
+  if (parsed && parsed->is_object()) {
+    // Every entry alone, in a board of its own: read or refused as it was in the whole.
+    int good = 0, bad = 0;
+    for (const char* list : {"families", "predators"}) {
+      const auto it = parsed->find(list);
+      if (it == parsed->end() || it->is_null()) continue;
+      if (!it->is_array()) {
+        ++bad;
+        continue;
+      }
+      for (const auto& entry : *it) {
+        base::Json alone = base::Json::object();
+        alone[list] = base::Json::array({entry});
+        (game::readLeaderboard(alone.dump()).ok() ? good : bad)++;
+      }
+    }
+    for (const char* record : {"oldest", "most_children", "biggest"}) {
+      const auto it = parsed->find(record);
+      if (it == parsed->end() || it->is_null()) continue;
+      base::Json alone = base::Json::object();
+      alone[record] = *it;
+      (game::readLeaderboard(alone.dump()).ok() ? good : bad)++;
+    }
+    if (read.ok()) {
+      check(static_cast<int>(skipped.size()) <= bad, "only bad entries are skipped");
+      for (const std::string& s : skipped)
+        check(s.rfind("families[", 0) == 0 || s.rfind("predators[", 0) == 0 || s.rfind("\"", 0) == 0,
+              "a skipped entry is named by its place", s);
+    } else {
+      check(good == 0, "refused only when nothing in it reads", read.error().message);
+    }
+  }
   if (!read.ok()) {
     check(read.error().message == again.error().message, "the same refusal twice", read.error().message);
     check(read.error().message.rfind("leaderboard", 0) == 0, "a refusal says where", read.error().message);
@@ -57,8 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkLimits(*read);
   const std::string once = written(*read);
   check(once == written(*again), "the same board twice");
-  auto back = game::readLeaderboard(once);
+  std::vector<std::string> backSkipped;
+  auto back = game::readLeaderboard(once, &backSkipped);
   check(back.ok(), "what is written reads again", back.ok() ? "" : back.error().message);
+  check(backSkipped.empty(), "what is written has no bad entry", backSkipped.empty() ? "" : backSkipped.front());
   check(written(*back) == once, "what is written reads again the same");
 
   game::Leaderboard board;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "base/file_read.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "game/files/data_dir.h"
@@ -60,11 +61,13 @@ std::string_view defaultStreamTextFile() {
 
 StreamText loadStreamText() {
   if (auto path = dataPath("stream.txt")) {
-    auto text = readDataFile(*path, kMaxStreamTextBytes);
+    // A FIFO, a device or a folder in its place is refused without waiting, as is a big file.
+    auto text = base::readDataFile(*path, kMaxStreamTextBytes);
     if (text && *text) {
       base::logf("Stream text from %s", base::escapeControl(path->string()));
       return parseStreamText(**text);
     }
+    if (!text) base::logf("Stream text: %s (using the built-in text)", base::escapeControl(text.error().message));
   }
   return parseStreamText(defaultStreamTextFile());
 }

@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 
+#include "base/file_read.h"
 #include "base/log.h"
 
 namespace game {
@@ -88,14 +89,15 @@ base::Status copyFile(const fs::path& source, const fs::path& target) {
   std::error_code ec;
   fs::create_directories(target.parent_path(), ec);
   if (ec) return base::makeError(fmt::format("mkdir {}: {}", target.parent_path().string(), ec.message()));
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return base::makeError(fmt::format("open {}: {}", source.string(), errnoText(errno)));
+  auto opened = base::openRegularFile(source);
+  if (!opened) return opened.error();
+  if (!*opened) return base::makeError(fmt::format("open {}: {}", source.string(), errnoText(ENOENT)));
+  const int in = (*opened)->fd();
   const fs::path tmp = target.string() + ".tmp";
   const mode_t mode = isCredentialFile(target) ? 0600 : 0666;
   const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (out < 0) {
     const int err = errno;
-    ::close(in);
     return base::makeError(fmt::format("open {}: {}", tmp.string(), errnoText(err)));
   }
   if (mode == 0600) ::fchmod(out, 0600);  // an older temporary file may have had wider rights
@@ -114,7 +116,6 @@ base::Status copyFile(const fs::path& source, const fs::path& target) {
       break;
     }
   }
-  ::close(in);
   if (::close(out) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::unlink(tmp.c_str());
@@ -277,50 +278,6 @@ base::Status writeFileAtomically(const fs::path& path, const std::string& text) 
   }
   syncDirectory(path.parent_path());
   return {};
-}
-
-base::Result<std::optional<std::string>> readDataFile(const fs::path& path, std::size_t maxBytes) {
-  // Non-blocking, so that opening a FIFO never waits for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::optional<std::string>();
-    return base::makeError(fmt::format("open {}: {}", path.string(), errnoText(errno)));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return base::makeError(fmt::format("{} is not a regular file", path.string()));
-  }
-  if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return base::makeError(
-        fmt::format("{} is too large ({} bytes, at most {})", path.string(), static_cast<long long>(st.st_size), maxBytes));
-  }
-  std::string text;
-  text.resize(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  int failure = 0;
-  for (;;) {
-    // The file may have grown since fstat: read on, one byte past the limit at most.
-    if (got == text.size()) {
-      if (text.size() > maxBytes) break;
-      text.resize(std::min(maxBytes + 1, std::max<std::size_t>(text.size() * 2, 4096)));
-    }
-    const ssize_t r = ::read(fd, text.data() + got, text.size() - got);
-    if (r == 0) break;
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      failure = errno;
-      break;
-    }
-    got += static_cast<std::size_t>(r);
-  }
-  ::close(fd);
-  if (failure != 0) return base::makeError(fmt::format("read {}: {}", path.string(), errnoText(failure)));
-  if (got > maxBytes)
-    return base::makeError(fmt::format("{} is too large (more than {} bytes)", path.string(), maxBytes));
-  text.resize(got);
-  return std::optional<std::string>(std::move(text));
 }
 
 base::Result<fs::path> moveAside(const fs::path& path) {

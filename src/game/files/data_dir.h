@@ -1,7 +1,6 @@
 #pragma once
 // Where the program keeps its files between launches, the one-time move from the older
 // folder, and the safe way to replace a JSON file.
-#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -24,7 +23,8 @@ void migrateOldData();
 void migrateOldData(const fs::path& oldDir, const fs::path& newDir);
 
 // Copies one file through a temporary file and a rename. Files that hold credentials are
-// created owner-only.
+// created owner-only. Only a regular file is copied (base::openRegularFile): a FIFO or a
+// device in its place is refused, never waited on or read without end.
 base::Status copyFile(const fs::path& source, const fs::path& target);
 
 // Replaces path with the JSON text of value (two-space indent): the text goes to a temporary
@@ -38,14 +38,6 @@ base::Status writeJSONFile(const fs::path& path, const base::OrderedJson& value)
 base::Status writeJSONFile(const fs::path& path, const base::Json& value);
 // The same for text that is already encoded.
 base::Status writeFileAtomically(const fs::path& path, const std::string& text);
-
-// The largest data file the program reads (a save of a full pond is about 3 MB).
-inline constexpr std::size_t kMaxDataFileBytes = std::size_t{64} << 20;
-
-// Reads a whole data file. Nothing (no error) when it does not exist; an error when it is not a
-// regular file (a FIFO is never waited on), is larger than maxBytes, or cannot be read.
-base::Result<std::optional<std::string>> readDataFile(const fs::path& path,
-                                                       std::size_t maxBytes = kMaxDataFileBytes);
 
 // Moves a file that could not be read out of the way, to "<path>.corrupt", or "<path>.corrupt.1",
 // ".2" and so on: the first of those names that is free, so that no earlier one is ever replaced.

@@ -1,14 +1,10 @@
 #include "game/narration/chatter_lines.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fmt/format.h>
 #include <mutex>
 
+#include "base/file_read.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "base/value_text.h"
@@ -130,42 +126,6 @@ std::string checkRow(const std::vector<std::string_view>& f) {
   return {};
 }
 
-// Reads a regular file of at most kMaxChatterFileBytes. Nothing for a missing or unreadable
-// file; `refusal` is set (and nothing given) for a file that is not regular or is too big. The
-// file is opened without waiting, so a FIFO cannot hold up the start.
-std::optional<std::string> readOverride(const std::filesystem::path& path, std::string& refusal) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st{};
-  std::optional<std::string> out;
-  if (::fstat(fd, &st) != 0) {
-    // unreadable: not reported
-  } else if (!S_ISREG(st.st_mode)) {
-    refusal = "not a regular file";
-  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxChatterFileBytes) {
-    refusal = fmt::format("larger than {} bytes", kMaxChatterFileBytes);
-  } else {
-    std::string text;
-    char buf[65536];
-    bool failed = false;
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        failed = true;
-        break;
-      }
-      if (n == 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      if (text.size() > kMaxChatterFileBytes) break;  // it grew while being read
-    }
-    if (text.size() > kMaxChatterFileBytes) refusal = fmt::format("larger than {} bytes", kMaxChatterFileBytes);
-    else if (!failed) out = std::move(text);
-  }
-  ::close(fd);
-  return out;
-}
-
 ChatterSet builtInLines() {
   ParsedChatter p = parseChatter(builtInChatterText());
   for (const std::string& e : p.errors) base::logf("Chatter: built-in lines: %s (skipped)", e);
@@ -232,17 +192,18 @@ std::string builtInChatterText() { return platform::embeddedText("chatter/chatte
 ChatterSet loadChatterFrom(const std::optional<std::filesystem::path>& overridePath) {
   if (overridePath) {
     const std::string path = overridePath->string();
-    std::string refusal;
-    if (const auto text = readOverride(*overridePath, refusal)) {
-      ParsedChatter p = parseChatter(*text);
+    // A FIFO, a device or a folder is refused without waiting, as is a file over 1 MiB.
+    const auto text = base::readDataFile(*overridePath, kMaxChatterFileBytes);
+    if (text && *text) {
+      ParsedChatter p = parseChatter(**text);
       for (const std::string& e : p.errors) base::logf("Chatter: %s: %s (skipped)", path, e);
       if (p.lineCount() > 0) {
         base::logf("Chatter: lines from %s", path);
         return std::move(p.lines);
       }
       base::logf("Chatter: no good lines in %s; using the built-in ones", path);
-    } else if (!refusal.empty()) {
-      base::logf("Chatter: %s is %s; using the built-in lines", path, refusal);
+    } else if (!text) {
+      base::logf("Chatter: %s; using the built-in lines", text.error().message);
     }
   }
   return builtInLines();

@@ -6,6 +6,7 @@
 #include <fmt/printf.h>
 #include <numeric>
 
+#include "base/file_read.h"
 #include "base/log.h"
 #include "base/utf8.h"
 #include "base/value_text.h"
@@ -196,7 +197,7 @@ base::OrderedJson favoritesToJson(const std::vector<Favorite>& list) {
   return j;
 }
 
-base::Result<std::vector<Favorite>> readFavorites(std::string_view text) {
+base::Result<std::vector<Favorite>> readFavorites(std::string_view text, std::vector<std::string>* skipped) {
   auto j = base::parseJson(text);
   if (!j) return base::makeError("favorites: " + j.error().message);
   base::ObjectReader r(*j, "favorites");
@@ -205,42 +206,80 @@ base::Result<std::vector<Favorite>> readFavorites(std::string_view text) {
   const base::Json* items = r.child("favorites");
   if (!items) return out;
   if (!items->is_array()) return base::makeError("favorites: \"favorites\": expected a list");
-  Swimlet beyond;
-  for (std::size_t i = 0; i < items->size(); ++i) {
+  // Each entry is read on its own: a bad one is skipped and named, the others are kept.
+  std::vector<std::string> bad;
+  for (std::size_t i = 0; i < items->size() && out.size() < static_cast<std::size_t>(kMaxFavorites); ++i) {
     const base::Json& item = (*items)[i];
     if (item.is_null()) continue;
+    const std::string where = fmt::format("favorites[{}]", i);
     Favorite f;
-    base::ObjectReader fr(item, fmt::format("favorites[{}]", i));
+    base::ObjectReader fr(item, where);
     fr.stringField("name", f.name, kMaxFavoriteNameBytes).stringField("saved", f.saved, 64);
-    if (!fr.ok()) return fr.status().error();
+    if (!fr.ok()) {
+      bad.push_back(fr.status().message());
+      continue;
+    }
     const base::Json* sw = fr.child("swimlet");
     if (!sw) continue;
-    // Every entry is checked; those after the first 50 are not kept.
-    const bool kept = out.size() < static_cast<std::size_t>(kMaxFavorites);
-    f.swimlet = kept ? newSwimlet() : nullptr;
-    if (base::Status st = fromJson(kept ? *f.swimlet : beyond, *sw); !st.ok())
-      return base::makeError(fmt::format("favorites[{}]: {}", i, st.message()));
-    if (kept) out.push_back(std::move(f));
+    f.swimlet = newSwimlet();
+    if (base::Status st = fromJson(*f.swimlet, *sw); !st.ok()) {
+      bad.push_back(fmt::format("{}: {}", where, st.message()));
+      continue;
+    }
+    out.push_back(std::move(f));
   }
+  // Refused only when nothing in it could be read.
+  if (!bad.empty() && out.empty()) {
+    const std::string more = bad.size() > 1 ? fmt::format(" (and {} more)", bad.size() - 1) : std::string();
+    return base::makeError("favorites: " + bad.front() + more);
+  }
+  if (skipped) *skipped = std::move(bad);
   return out;
 }
 
 bool normalizeFavorites(std::vector<Favorite>& list) {
-  bool changed = false;
+  // A name of its own (one the player gave, not a default one) is kept first, so that a clash
+  // is always cleared on the favourite without one: the first holder of each such name keeps
+  // it, then later holders of the same name get a number, then default names are kept, then a
+  // default name gives way to the swimlet's own name, and an empty name takes the first free
+  // default one. Within each kind, earlier favourites in the list come first.
+  enum Kind { kOwn, kOwnAgain, kDefault, kTakesOwnName, kEmpty };
+  std::vector<std::string> wanted(list.size());
+  std::vector<Kind> kinds(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    wanted[i] = cleanFavoriteName(list[i].name);
+    if (wanted[i].empty()) {
+      kinds[i] = kEmpty;
+    } else if (!isDefaultFavoriteName(wanted[i])) {
+      bool again = false;
+      for (std::size_t j = 0; j < i && !again; ++j)
+        again = (kinds[j] == kOwn || kinds[j] == kOwnAgain) && sameIgnoringCase(wanted[j], wanted[i]);
+      kinds[i] = again ? kOwnAgain : kOwn;
+    } else if (std::string own = list[i].swimlet ? cleanFavoriteName(list[i].swimlet->ownName) : std::string();
+               !own.empty()) {
+      wanted[i] = std::move(own);
+      kinds[i] = kTakesOwnName;
+    } else {
+      kinds[i] = kDefault;
+    }
+  }
+  // The names given so far, for the clash checks.
   std::vector<Favorite> done;
   done.reserve(list.size());
-  for (Favorite& f : list) {
-    std::string name = cleanFavoriteName(f.name);
-    if (name.empty()) name = nextDefaultIn(done);
-    if (isDefaultFavoriteName(name) && f.swimlet) {
-      if (std::string own = cleanFavoriteName(f.swimlet->ownName); !own.empty()) name = std::move(own);
+  std::vector<std::string> names(list.size());
+  for (const Kind kind : {kOwn, kOwnAgain, kDefault, kTakesOwnName, kEmpty}) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (kinds[i] != kind) continue;
+      const std::string name = kind == kEmpty ? nextDefaultIn(done) : wanted[i];
+      names[i] = uniqueIn(done, name, nullptr);
+      done.push_back(Favorite{names[i], {}, nullptr, 0});
     }
-    name = uniqueIn(done, name, nullptr);
-    if (name != f.name) changed = true;
-    f.name = std::move(name);
-    done.push_back(std::move(f));
   }
-  list = std::move(done);
+  bool changed = false;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (names[i] != list[i].name) changed = true;
+    list[i].name = std::move(names[i]);
+  }
   return changed;
 }
 
@@ -253,13 +292,16 @@ void FavoritesStore::status(const std::string& text) const {
 base::Status FavoritesStore::load() {
   if (file_.empty()) return base::makeError("favorites: no data folder");
   std::vector<Favorite> read;
-  auto text = readDataFile(file_);
+  auto text = base::readDataFile(file_);
   base::Status failure;
   if (text && !*text) return {};  // no file yet: an empty store
   if (text) {
-    auto list = readFavorites(**text);
+    std::vector<std::string> skipped;
+    auto list = readFavorites(**text, &skipped);
     if (list) read = std::move(*list);
     else failure = list.error();
+    for (const std::string& entry : skipped)
+      base::logf("Favorites: %s: skipped %s (the rest is kept)", file_.string(), entry);
   } else {
     failure = text.error();
   }
@@ -271,14 +313,17 @@ base::Status FavoritesStore::load() {
     if (aside) base::logf("Favorites: can't read %s (%s); kept it as %s", file_.string(), failure.message(), aside->string());
     else base::logf("Favorites: can't read %s (%s); %s", file_.string(), failure.message(), aside.error().message);
     const std::filesystem::path bak = file_.string() + ".bak";
-    auto bakText = readDataFile(bak);
+    auto bakText = base::readDataFile(bak);
     if (!bakText || !*bakText) return failure;
-    auto list = readFavorites(**bakText);
+    std::vector<std::string> skipped;
+    auto list = readFavorites(**bakText, &skipped);
     if (!list) {
       base::logf("Favorites: can't read the backup %s either (%s)", bak.string(), list.error().message);
       return failure;
     }
     base::logf("Favorites: using the backup %s", bak.string());
+    for (const std::string& entry : skipped)
+      base::logf("Favorites: %s: skipped %s (the rest is kept)", bak.string(), entry);
     read = std::move(*list);
     fromBackup = true;
   }

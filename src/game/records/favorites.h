@@ -52,13 +52,18 @@ bool naturalLess(std::string_view a, std::string_view b);
 // The file's form.
 base::OrderedJson toJson(const Favorite& f);
 base::OrderedJson favoritesToJson(const std::vector<Favorite>& list);
-// Reads a favourites file strictly and whole (a bad entry fails it): null entries and entries
-// without a swimlet are skipped, at most the first 50 others are kept, in file order. Names are
-// as the file gives them (see normalizeFavorites).
-base::Result<std::vector<Favorite>> readFavorites(std::string_view text);
-// Names made as the store keeps them, in list order: cleaned; empty ones get the first free
-// default name; a default name whose swimlet has an own name takes that; a name that an earlier
-// favourite holds (ignoring case) gets a number. Gives whether any name changed.
+// Reads a favourites file, each entry on its own, in file order: null entries and entries
+// without a swimlet are passed over; a bad entry (a wrong type, a name over 1,000 bytes, a bad
+// swimlet) is skipped and named in `skipped` ("favorites[3]: ..."); at most the first 50 good
+// ones are kept. The file is refused only when nothing in it can be read: not a JSON object, a
+// "favorites" that is not a list, or bad entries and no good one (the error names the first).
+// Names are as the file gives them (see normalizeFavorites).
+base::Result<std::vector<Favorite>> readFavorites(std::string_view text, std::vector<std::string>* skipped = nullptr);
+// Names made as the store keeps them: cleaned; empty ones get the first free default name; a
+// default name whose swimlet has an own name takes that; a name that another favourite holds
+// (ignoring case) gets a number. A clash is cleared on the favourite without a name of its own:
+// names the player gave are kept first (earlier ones first), then default names, then the own
+// names default-named favourites take, then new default names. Gives whether any name changed.
 bool normalizeFavorites(std::vector<Favorite>& list);
 
 struct FavoritesEvents {
@@ -76,7 +81,8 @@ class FavoritesStore {
   const std::filesystem::path& file() const { return file_; }
 
   // --- the file ---
-  // Reads the file (none yet: an empty store). A file that cannot be read is moved aside
+  // Reads the file (none yet: an empty store). A bad entry is skipped with a log line naming
+  // its place, the rest kept. A file in which nothing can be read is moved aside
   // ("favorites.json.corrupt", numbered, never replacing one) with a log line, and the backup
   // is tried; the store stays empty when that fails too, and the error is given. Names are
   // normalised and the list sorted; when that changed anything, the file is written again.

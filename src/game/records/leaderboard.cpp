@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fmt/format.h>
 
+#include "base/file_read.h"
 #include "base/log.h"
 #include "base/text.h"
 #include "game/files/data_dir.h"
@@ -61,7 +62,7 @@ base::Status readSwimletRecord(const base::Json& j, const std::string& where, st
 base::Result<const base::Json*> listAt(const base::Json& top, const char* key) {
   const auto it = top.find(key);
   if (it == top.end() || it->is_null()) return static_cast<const base::Json*>(nullptr);
-  if (!it->is_array()) return base::makeError(fmt::format("leaderboard: \"{}\": expected a list", key));
+  if (!it->is_array()) return base::makeError(fmt::format("\"{}\": expected a list", key));
   return &*it;
 }
 
@@ -125,19 +126,22 @@ base::OrderedJson toJson(const AllTimeBoard& board) {
   return j;
 }
 
-base::Result<AllTimeBoard> readLeaderboard(std::string_view text) {
+base::Result<AllTimeBoard> readLeaderboard(std::string_view text, std::vector<std::string>* skipped) {
   auto parsed = base::parseJson(text);
   if (!parsed) return base::makeError("leaderboard: " + parsed.error().message);
   const base::Json& top = *parsed;
   base::ObjectReader r(top, "leaderboard");
   if (!r.ok()) return r.status().error();
   AllTimeBoard out;
+  // Each entry is read on its own: a bad one is skipped and named, the others are kept.
+  std::vector<std::string> bad;
+  int good = 0;
 
   auto families = listAt(top, "families");
-  if (!families) return families.error();
-  if (*families) {
+  if (!families) bad.push_back(families.error().message);
+  else if (*families) {
     for (std::size_t i = 0; i < (*families)->size(); ++i) {
-      const std::string where = fmt::format("leaderboard: families[{}]", i);
+      const std::string where = fmt::format("families[{}]", i);
       FamilyRecord f;
       base::ObjectReader fr((**families)[i], where);
       fr.stringField("key", f.key, kMaxRecordKeyBytes)
@@ -145,11 +149,20 @@ base::Result<AllTimeBoard> readLeaderboard(std::string_view text) {
           .intField("peak", f.peak, 0, kMaxFileCount)
           .intField("generation", f.generation, 0, kMaxGeneration)
           .stringField("date", f.date, kMaxRecordDateBytes);
-      if (!fr.ok()) return fr.status().error();
-      if (!familyKeyInLimits(f.key))
-        return base::makeError(fmt::format("{}: \"key\" ends in a lineage above {}: {}", where, kMaxLineage, f.key));
-      if (base::Status st = readCopy(fr, where, f.swimlet); !st.ok()) return st.error();
-      // Every entry is checked; only the first ten are kept.
+      if (!fr.ok()) {
+        bad.push_back(fr.status().message());
+        continue;
+      }
+      if (!familyKeyInLimits(f.key)) {
+        bad.push_back(fmt::format("{}: \"key\" ends in a lineage above {}: {}", where, kMaxLineage, f.key));
+        continue;
+      }
+      if (base::Status st = readCopy(fr, where, f.swimlet); !st.ok()) {
+        bad.push_back(st.message());
+        continue;
+      }
+      ++good;
+      // Only the first ten good ones are kept.
       if (out.families.size() < static_cast<std::size_t>(kAllTimeFamilies)) out.families.push_back(std::move(f));
     }
   }
@@ -159,17 +172,17 @@ base::Result<AllTimeBoard> readLeaderboard(std::string_view text) {
   for (const auto& [key, slot] : records) {
     const base::Json* j = r.child(key);
     if (!j) continue;
-    if (base::Status st = readSwimletRecord(*j, fmt::format("leaderboard: \"{}\"", key), *slot); !st.ok())
-      return st.error();
+    if (base::Status st = readSwimletRecord(*j, fmt::format("\"{}\"", key), *slot); !st.ok()) bad.push_back(st.message());
+    else ++good;
   }
 
   auto predators = listAt(top, "predators");
-  if (!predators) return predators.error();
-  if (*predators) {
+  if (!predators) bad.push_back(predators.error().message);
+  else if (*predators) {
     for (std::size_t i = 0; i < (*predators)->size(); ++i) {
       PredatorRecord p;
       int color = 0;  // read for its type, then replaced by the name's colour
-      base::ObjectReader pr((**predators)[i], fmt::format("leaderboard: predators[{}]", i));
+      base::ObjectReader pr((**predators)[i], fmt::format("predators[{}]", i));
       pr.stringField("key", p.key, kMaxRecordKeyBytes)
           .stringField("name", p.name, kMaxNameBytes)
           .intField("kills", p.kills, 0, kMaxFileCount)
@@ -177,11 +190,21 @@ base::Result<AllTimeBoard> readLeaderboard(std::string_view text) {
           .intField("score", p.score, 0, kMaxFileCount)
           .stringField("date", p.date, kMaxRecordDateBytes)
           .intField("color", color);
-      if (!pr.ok()) return pr.status().error();
+      if (!pr.ok()) {
+        bad.push_back(pr.status().message());
+        continue;
+      }
+      ++good;
       p.color = predatorColorFromName(p.name);
       if (out.predators.size() < static_cast<std::size_t>(kAllTimePredators)) out.predators.push_back(std::move(p));
     }
   }
+  // Refused only when nothing in it could be read.
+  if (!bad.empty() && good == 0) {
+    const std::string more = bad.size() > 1 ? fmt::format(" (and {} more)", bad.size() - 1) : std::string();
+    return base::makeError("leaderboard: " + bad.front() + more);
+  }
+  if (skipped) *skipped = std::move(bad);
   return out;
 }
 
@@ -385,12 +408,15 @@ int Leaderboard::highestRecordedLineage(const std::string& runKey) const {
 
 void Leaderboard::load() {
   if (file_.empty()) return;
-  auto text = readDataFile(file_);
+  auto text = base::readDataFile(file_);
   if (text && !*text) return;  // no board yet
   base::Status failure;
   if (text) {
-    auto board = readLeaderboard(**text);
+    std::vector<std::string> skipped;
+    auto board = readLeaderboard(**text, &skipped);
     if (board) {
+      for (const std::string& entry : skipped)
+        base::logf("Leaderboard: %s: skipped %s (the rest is kept)", file_.string(), entry);
       record_ = std::move(*board);
       return;
     }
@@ -404,14 +430,17 @@ void Leaderboard::load() {
   if (aside) base::logf("Leaderboard: can't read %s: %s; kept it as %s", file_.string(), failure.message(), aside->string());
   else base::logf("Leaderboard: can't read %s: %s; %s", file_.string(), failure.message(), aside.error().message);
   const std::filesystem::path bak = file_.string() + ".bak";
-  auto bakText = readDataFile(bak);
+  auto bakText = base::readDataFile(bak);
   if (!bakText || !*bakText) return;
-  auto board = readLeaderboard(**bakText);
+  std::vector<std::string> skipped;
+  auto board = readLeaderboard(**bakText, &skipped);
   if (!board) {
     base::logf("Leaderboard: can't read the backup %s either: %s", bak.string(), board.error().message);
     return;
   }
   base::logf("Leaderboard: using the backup %s", bak.string());
+  for (const std::string& entry : skipped)
+    base::logf("Leaderboard: %s: skipped %s (the rest is kept)", bak.string(), entry);
   record_ = std::move(*board);
 }
 

@@ -89,12 +89,15 @@ struct AllTimeBoard {
 // The file's form: keys in the order "families", "oldest", "most_children", "biggest",
 // "predators"; a record without a holder is left out.
 base::OrderedJson toJson(const AllTimeBoard& board);
-// Reads a board file strictly and whole: wrong types, numbers outside their limits (lineage
-// numbers in family keys, generations and peaks within the creature file's limits), over-long
-// texts or a bad swimlet fail it, and the error names the place ("leaderboard: families[2]:
-// ..."). null and missing lists are empty; only the first 10 entries of a list are kept. A
-// predator's colour comes from its name (0 for a name that is no predator's).
-base::Result<AllTimeBoard> readLeaderboard(std::string_view text);
+// Reads a board file, each entry (a family, a record, a predator) on its own: a wrong type, a
+// number outside its limits (lineage numbers in family keys, generations and peaks within the
+// creature file's limits), an over-long text or a bad swimlet skips that entry, which is named
+// in `skipped` ("families[2]: ..."), and the others are kept. The file is refused only when
+// nothing in it can be read: not a JSON object, or bad entries and no good one (the error
+// names the first: "leaderboard: families[0]: ..."). null and missing lists are empty; only
+// the first 10 good entries of a list are kept. A predator's colour comes from its name (0 for
+// a name that is no predator's).
+base::Result<AllTimeBoard> readLeaderboard(std::string_view text, std::vector<std::string>* skipped = nullptr);
 
 // A predator's score: 3 x predators eaten + swimlets eaten, kept within the file's limit.
 int predatorScore(const Predator& p);
@@ -156,8 +159,9 @@ class Leaderboard {
   // The board file; empty: the board is never read or written.
   void setFile(std::filesystem::path file) { file_ = std::move(file); }
   const std::filesystem::path& file() const { return file_; }
-  // Reads the file once at start. None yet: an empty board, silently. A file that cannot be
-  // read is moved aside ("leaderboard.json.corrupt", numbered, never replacing one) with a log
+  // Reads the file once at start. None yet: an empty board, silently. A bad entry is skipped
+  // with a log line naming its place, the rest kept. A file in which nothing can be read (or
+  // that is no regular file, or too large) is moved aside ("leaderboard.json.corrupt", numbered, never replacing one) with a log
   // line saying where, and the backup is tried; when that fails too the board stays empty (the
   // next save writes a good file). A failed read changes nothing.
   void load();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fmt/format.h>
 
+#include "base/file_read.h"
 #include "base/log.h"
 #include "base/random.h"
 #include "base/value_text.h"
@@ -32,7 +33,7 @@ base::Status Game::saveGame() {
 base::Status Game::loadGame() {
   auto path = dataPath("save.json");
   if (!path) return path.error();
-  auto text = readDataFile(*path);
+  auto text = base::readDataFile(*path);
   if (!text) return text.error();
   if (!*text) return base::makeError(fmt::format("open {}: no such file or directory", path->string()));
   auto read = readSave(**text);

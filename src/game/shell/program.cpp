@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <thread>
 
@@ -24,21 +26,29 @@ namespace {
 constexpr const char* kVersion = ROZIROZU_VERSION;
 
 // Interrupt and terminate are taken by one waiting thread: the first calls `first` (which asks
-// the game, or the sign-in, to end in order), a second one ends the process at once.
+// the game, or the sign-in, to end in order), a later one ends the process at once. Signals
+// within a second of the first are the same request: a supervisor that signals the process and
+// then its group (timeout, systemd) sends two at once, and must not cost the run its records.
 class SignalWatcher {
  public:
+  static constexpr std::chrono::seconds kSameRequest{1};
+
   explicit SignalWatcher(std::function<void()> first)
       : thread_([first = std::move(first)](std::stop_token stop) {
           sigset_t set;
           sigemptyset(&set);
           sigaddset(&set, SIGINT);
           sigaddset(&set, SIGTERM);
-          int seen = 0;
+          std::optional<std::chrono::steady_clock::time_point> firstAt;
           const timespec poll{0, 100'000'000};
           while (!stop.stop_requested()) {
             if (sigtimedwait(&set, nullptr, &poll) < 0) continue;
-            if (++seen == 1) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!firstAt) {
+              firstAt = now;
               first();
+            } else if (now - *firstAt < kSameRequest) {
+              base::logLine("Signal repeated within a second: the same request to end");
             } else {
               base::logLine("Forced exit");
               std::fflush(stdout);

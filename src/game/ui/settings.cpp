@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 
+#include "base/file_read.h"
 #include "base/json.h"
 #include "base/log.h"
 #include "game/files/data_dir.h"
 #include "game/ui/text.h"
 
 namespace game {
+namespace {
+
+// Two keys take a few dozen bytes; anything near this is not a settings file.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+}  // namespace
+
 
 Settings settingsFromText(std::string_view text, const std::string& where) {
   Settings s;
@@ -19,17 +25,19 @@ Settings settingsFromText(std::string_view text, const std::string& where) {
     base::logf("Settings: %s: %s (using defaults)", where, json.error().message);
     return s;
   }
-  // Fields are read in file order so that a fault keeps what came before it.
   if (!json->is_object()) {
     base::logf("Settings: %s: expected an object (using defaults)", where);
     return s;
   }
+  // Each key is read on its own: a value of the wrong type falls back to its default and
+  // leaves the other keys as the file has them.
   for (const auto& [key, value] : json->items()) {
     if (value.is_null()) continue;
     if (key == "text_size") {
       if (!value.is_number_integer()) {
-        base::logf("Settings: %s: \"text_size\": expected an integer (using defaults)", where);
-        break;
+        base::logf("Settings: %s: \"text_size\": expected an integer (using the default)", where);
+        s.textSize.reset();
+        continue;
       }
       // Any integer is brought into the table, however far outside it lies (non-negative
       // numbers come as unsigned and may lie beyond the signed range).
@@ -40,8 +48,9 @@ Settings settingsFromText(std::string_view text, const std::string& where) {
       s.textSize = static_cast<int>(std::clamp<std::int64_t>(v, 0, kLast));
     } else if (key == "seen_how_to") {
       if (!value.is_boolean()) {
-        base::logf("Settings: %s: \"seen_how_to\": expected a boolean (using defaults)", where);
-        break;
+        base::logf("Settings: %s: \"seen_how_to\": expected a boolean (using the default)", where);
+        s.seenHowTo.reset();
+        continue;
       }
       s.seenHowTo = value.get<bool>();
     }
@@ -50,11 +59,15 @@ Settings settingsFromText(std::string_view text, const std::string& where) {
 }
 
 Settings loadSettingsFrom(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return settingsFromText(buf.str(), path.string());
+  // A FIFO, a device or a folder at the path is refused without waiting, as is a file far
+  // larger than settings ever are.
+  auto text = base::readDataFile(path, kMaxSettingsBytes);
+  if (!text) {
+    base::logf("Settings: %s (using defaults)", text.error().message);
+    return {};
+  }
+  if (!*text) return {};
+  return settingsFromText(**text, path.string());
 }
 
 base::OrderedJson toJson(const Settings& s) {

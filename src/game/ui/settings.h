@@ -17,13 +17,14 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-// Reads the file; a missing file gives no values, a malformed one is logged and gives what
-// was read before the fault.
+// Reads the file; a missing file gives no values; one that cannot be read (not a regular file,
+// too large) or is malformed is logged and gives defaults; a key of the wrong type is logged
+// and left at its default, the other keys kept.
 Settings loadSettings();
 Settings loadSettingsFrom(const std::filesystem::path& path);
 // The same from the file's text; `where` names the file in the log line. An integer text size
 // of any magnitude is clamped into 0..5; a text size that is not an integer, or a seen_how_to
-// that is not a boolean, ends the read there.
+// that is not a boolean, is logged and left at its default, and the read goes on.
 Settings settingsFromText(std::string_view text, const std::string& where);
 // The file's JSON form: each present value, absent ones left out.
 base::OrderedJson toJson(const Settings& s);

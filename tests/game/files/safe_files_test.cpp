@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "base/file_read.h"
 #include "base/json.h"
 #include "base/random.h"
 #include "fakes/temp_dir.h"
@@ -29,25 +30,25 @@ std::vector<std::string> temporaries(const fs::path& dir) {
 TEST(ReadDataFile, GivesTheTextNothingForAMissingFileAndRefusesTheRest) {
   TempDir t;
   writeFile(t / "a.json", "{\"v\": 1}");
-  auto a = game::readDataFile(t / "a.json");
+  auto a = base::readDataFile(t / "a.json");
   ASSERT_TRUE(a.ok());
   ASSERT_TRUE(a->has_value());
   EXPECT_EQ(**a, "{\"v\": 1}");
 
-  auto missing = game::readDataFile(t / "missing.json");
+  auto missing = base::readDataFile(t / "missing.json");
   ASSERT_TRUE(missing.ok());
   EXPECT_FALSE(missing->has_value());
 
-  auto big = game::readDataFile(t / "a.json", 5);
+  auto big = base::readDataFile(t / "a.json", 5);
   ASSERT_FALSE(big.ok());
   EXPECT_NE(big.error().message.find("too large"), std::string::npos) << big.error().message;
-  EXPECT_TRUE(game::readDataFile(t / "a.json", 8).ok());  // exactly at the limit
+  EXPECT_TRUE(base::readDataFile(t / "a.json", 8).ok());  // exactly at the limit
 
   fs::create_directory(t / "dir.json");
-  EXPECT_FALSE(game::readDataFile(t / "dir.json").ok());
+  EXPECT_FALSE(base::readDataFile(t / "dir.json").ok());
   // A FIFO is refused at once, never waited on.
   ASSERT_EQ(mkfifo((t / "fifo.json").c_str(), 0600), 0);
-  auto fifo = game::readDataFile(t / "fifo.json");
+  auto fifo = base::readDataFile(t / "fifo.json");
   ASSERT_FALSE(fifo.ok());
   EXPECT_NE(fifo.error().message.find("not a regular file"), std::string::npos);
 }

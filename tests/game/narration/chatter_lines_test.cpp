@@ -218,7 +218,7 @@ TEST_F(OverrideFile, FifoFolderAndHugeFileAreRefusedWithoutWaiting) {
   while (big.size() <= kMaxChatterFileBytes) big += "tun_curl | predator | zzz\n";
   write(big);
   EXPECT_EQ(count(loadChatterFrom(file)), 630u);
-  EXPECT_TRUE(log.contains("Chatter: " + file.string() + " is larger than 1048576 bytes; using the built-in lines"));
+  EXPECT_TRUE(log.contains("Chatter: " + file.string() + " is too large (" + std::to_string(big.size()) + " bytes, at most 1048576); using the built-in lines"));
 
   big.resize(kMaxChatterFileBytes);  // exactly 1 MiB is read
   big.back() = '\n';

@@ -183,6 +183,73 @@ TEST(Favorites, LoadMendsNamesAndWritesTheFileAgain) {
   EXPECT_TRUE(fs::exists(s.dir / "favorites.json.bak"));  // the file as it was
 }
 
+// The entry renamed to clear a clash is the one without a name of its own: a default-named
+// favourite whose swimlet is Zorak never takes "Zorak" from the favourite the player named so,
+// wherever the two stand in the file.
+TEST(Favorites, LoadNeverRenamesAFavouriteThePlayerNamed) {
+  Swimlet zorak = randomSwimlet(6);
+  zorak.ownName = "Zorak";
+  const std::string z = base::toIndentedJson(toJson(zorak));
+  const std::string plain = base::toIndentedJson(toJson(randomSwimlet(7)));
+  const auto entry = [](const std::string& name, const std::string& body) {
+    return "{\"name\": \"" + name + "\", \"swimlet\": " + body + "}";
+  };
+  struct Case {
+    std::vector<std::string> entries;
+    std::vector<std::string> names;  // in the store's order: the name, and its file position
+  };
+  const std::vector<Case> cases = {
+      {{entry("Favorite 1", z), entry("Zorak", plain)}, {"Zorak @1", "Zorak 2 @0"}},
+      {{entry("Zorak", plain), entry("Favorite 1", z)}, {"Zorak @0", "Zorak 2 @1"}},
+      // A case-blind clash of the player's own names numbers the later one, never a third name.
+      {{entry("Favorite 4", z), entry("moss", plain), entry("Moss", plain), entry("Moss 2", plain), entry("zorak", z)},
+       {"moss @1", "Moss 2 @3", "Moss 3 @2", "zorak @4", "Zorak 2 @0"}},
+  };
+  for (const Case& c : cases) {
+    Store s;
+    std::string items;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      // The position is kept in the saved time, which loading leaves as it is.
+      std::string e = c.entries[i];
+      e.insert(1, "\"saved\": \"@" + std::to_string(i) + "\", ");
+      items += (i ? ", " : "") + e;
+    }
+    writeFile(s.store.file(), "{\"favorites\": [" + items + "]}");
+    ASSERT_TRUE(s.store.load().ok());
+    std::vector<std::string> names;
+    for (const Favorite& f : s.store.list()) names.push_back(f.name + " " + f.saved);
+    EXPECT_EQ(names, c.names) << items.substr(0, 200);
+  }
+}
+
+TEST(Favorites, ABadEntryIsSkippedWithALogLineAndTheRestKept) {
+  const std::string body = base::toIndentedJson(toJson(randomSwimlet(17)));
+  const std::string longName = std::string(1001, 'n');
+  Store s;
+  writeFile(s.store.file(), "{\"favorites\": [{\"name\": \"Kept\", \"swimlet\": " + body + "}, {\"name\": \"" +
+                                longName + "\", \"swimlet\": " + body + "}, {\"name\": \"Odd\", \"swimlet\": {\"x\": 1}}, " +
+                                "{\"name\": \"Also kept\", \"swimlet\": " + body + "}]}");
+  fakes::LogCapture log;
+  ASSERT_TRUE(s.store.load().ok());
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"Also kept", "Kept"}));
+  const std::string prefix = "Favorites: " + s.store.file().string() + ": skipped ";
+  EXPECT_TRUE(log.contains(prefix + "favorites[1]: \"name\" is too long")) << log.all();
+  EXPECT_TRUE(log.contains(prefix + "favorites[2]: ")) << log.all();
+  EXPECT_FALSE(fs::exists(s.dir / "favorites.json.corrupt"));
+  // The next save writes the two kept.
+  s.store.addNamed(randomSwimlet(18), "New");
+  auto back = readFavorites(readFile(s.store.file()));
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back->size(), 3u);
+
+  // Nothing good in it: kept aside whole.
+  Store bad;
+  const std::string text = "{\"favorites\": [{\"name\": 5, \"swimlet\": " + body + "}, null]}";
+  writeFile(bad.store.file(), text);
+  EXPECT_FALSE(bad.store.load().ok());
+  EXPECT_EQ(readFile(bad.dir / "favorites.json.corrupt"), text);
+}
+
 TEST(Favorites, AFileThatNeedsNothingIsNotRewritten) {
   Store s;
   s.store.addNamed(randomSwimlet(8), "Only");

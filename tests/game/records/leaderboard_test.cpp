@@ -250,6 +250,64 @@ TEST(Leaderboard, TheReaderRefusesBadFilesWhole) {
   }
 }
 
+// One bad entry costs that entry alone: the others are kept and the bad one is named by its
+// place. Each row: the file, the keys and record kept, the places skipped.
+TEST(Leaderboard, ABadEntryIsSkippedAndTheRestKept) {
+  const std::string good1 = R"({"key": "r-1", "name": "Moss", "peak": 4})";
+  const std::string good2 = R"({"key": "r-3", "name": "Fern", "peak": 2})";
+  const std::string teal = R"({"key": "u-p1", "name": "Predator Teal", "score": 7})";
+  struct Case {
+    std::string text;
+    std::vector<std::string> families, predators;
+    bool oldest;
+    std::vector<std::string> skipped;  // how each skipped entry's message starts
+  };
+  const std::vector<Case> cases = {
+      {R"({"families": [)" + good1 + R"(, {"key": "r-2", "peak": -1}, )" + good2 + "]}",
+       {"r-1", "r-3"}, {}, false, {"families[1]: \"peak\""}},
+      {R"({"families": [)" + good1 + R"(, null, {"swimlet": {"lineage": "x"}}], "predators": [)" + teal + "]}",
+       {"r-1"}, {"u-p1"}, false, {"families[1]: expected an object", "families[2]: swimlet"}},
+      {R"({"families": 7, "oldest": {"name": "Brak", "value": 5}, "predators": [{"score": "x"}, )" + teal + "]}",
+       {}, {"u-p1"}, true, {"\"families\": expected a list", "predators[0]"}},
+      {R"({"families": [)" + good1 + R"(], "biggest": {"value": -3}})", {"r-1"}, {}, false, {"\"biggest\""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> skipped;
+    auto r = readLeaderboard(c.text, &skipped);
+    ASSERT_TRUE(r.ok()) << c.text << ": " << r.error().message;
+    std::vector<std::string> families, predators;
+    for (const auto& f : r->families) families.push_back(f.key);
+    for (const auto& p : r->predators) predators.push_back(p.key);
+    EXPECT_EQ(families, c.families) << c.text;
+    EXPECT_EQ(predators, c.predators) << c.text;
+    EXPECT_EQ(r->oldest.has_value(), c.oldest) << c.text;
+    ASSERT_EQ(skipped.size(), c.skipped.size()) << c.text;
+    for (std::size_t i = 0; i < skipped.size(); ++i) EXPECT_EQ(skipped[i].rfind(c.skipped[i], 0), 0u) << skipped[i];
+  }
+}
+
+TEST(Leaderboard, AFileWithABadFamilyIsKeptInPlaceAndItsGoodOnesSavedAgain) {
+  TempDir dir;
+  const fs::path file = dir / "leaderboard.json";
+  writeFile(file, R"({"families": [{"key": "r-1", "name": "Moss", "peak": 4}, {"key": "r-2", "name": "Reed", "peak": -1},
+                                   {"key": "r-3", "name": "Fern", "peak": 2}]})");
+  fakes::LogCapture log;
+  Leaderboard b;
+  b.setFile(file);
+  b.load();
+  ASSERT_EQ(b.record().families.size(), 2u);
+  EXPECT_TRUE(log.contains("Leaderboard: " + file.string() + ": skipped families[1]: ")) << log.all();
+  EXPECT_FALSE(fs::exists(dir / "leaderboard.json.corrupt"));
+  Pond pond;
+  b.startRun({});
+  ASSERT_TRUE(b.save(pond, "k", "id").ok());
+  auto back = readLeaderboard(readFile(file));
+  ASSERT_TRUE(back.ok());
+  ASSERT_EQ(back->families.size(), 2u);
+  EXPECT_EQ(back->families[0].name, "Moss");
+  EXPECT_EQ(back->families[1].name, "Fern");
+}
+
 TEST(Leaderboard, ListsKeepTheFirstTen) {
   std::string families, predators;
   for (int i = 0; i < 12; ++i) {

@@ -4,13 +4,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
+
+#include "base/text.h"
 
 namespace base {
 namespace {
 std::mutex gSinkMu;
 LogSink gSink;
 std::atomic<bool> gDebug{false};
+
+std::mutex gSecretsMu;
+std::map<std::string, int> gSecretCounts;  // each secret held, and by how many LogSecrets
+std::vector<std::string> gSecrets;         // the keys of gSecretCounts
+
+std::string maskLogSecrets(std::string_view msg) {
+  std::lock_guard lock(gSecretsMu);
+  if (gSecrets.empty()) return std::string(msg);
+  return maskSecrets(std::string(msg), gSecrets);
+}
 
 void writeStderr(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -32,9 +45,20 @@ std::string logTimestamp() {
   return buf;
 }
 
+void LogSecrets::set(std::vector<std::string> secrets) {
+  std::erase_if(secrets, [](const std::string& s) { return s.size() < kMinLogSecret; });
+  std::lock_guard lock(gSecretsMu);
+  for (const auto& s : secrets) ++gSecretCounts[s];
+  for (const auto& s : held_)
+    if (auto it = gSecretCounts.find(s); it != gSecretCounts.end() && --it->second <= 0) gSecretCounts.erase(it);
+  held_ = std::move(secrets);
+  gSecrets.clear();
+  for (const auto& [s, n] : gSecretCounts) gSecrets.push_back(s);
+}
+
 void logLine(std::string_view msg) {
   std::string line = logTimestamp();
-  line.append(msg);
+  line.append(maskLogSecrets(msg));
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::lock_guard lock(gSinkMu);
   if (gSink) gSink(line);

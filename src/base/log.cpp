@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <mutex>
+
+#include "base/text.h"
 
 namespace base {
 namespace {
@@ -12,6 +15,16 @@ std::mutex gSinkMu;
 LogSink gSink;
 bool gSinkReachesStderr = false;
 std::atomic<bool> gDebug{false};
+
+std::mutex gSecretsMu;
+std::map<std::string, int> gSecretCounts;  // each secret held, and by how many LogSecrets
+std::vector<std::string> gSecrets;         // the keys of gSecretCounts
+
+std::string maskLogSecrets(std::string_view msg) {
+  std::lock_guard lock(gSecretsMu);
+  if (gSecrets.empty()) return std::string(msg);
+  return maskSecrets(std::string(msg), gSecrets);
+}
 
 void writeStderr(std::string_view line) {
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -34,11 +47,22 @@ std::string logTimestamp() {
   return buf;
 }
 
+void LogSecrets::set(std::vector<std::string> secrets) {
+  std::erase_if(secrets, [](const std::string& s) { return s.size() < kMinLogSecret; });
+  std::lock_guard lock(gSecretsMu);
+  for (const auto& s : secrets) ++gSecretCounts[s];
+  for (const auto& s : held_)
+    if (auto it = gSecretCounts.find(s); it != gSecretCounts.end() && --it->second <= 0) gSecretCounts.erase(it);
+  held_ = std::move(secrets);
+  gSecrets.clear();
+  for (const auto& [s, n] : gSecretCounts) gSecrets.push_back(s);
+}
+
 namespace {
 // Writes one line to the sink; also to standard error when alsoStderr and the sink does not.
 void writeLine(std::string_view msg, bool alsoStderr) {
   std::string line = logTimestamp();
-  line.append(msg);
+  line.append(maskLogSecrets(msg));
   if (line.empty() || line.back() != '\n') line.push_back('\n');
   std::lock_guard lock(gSinkMu);
   if (gSink) gSink(line);

@@ -3,9 +3,11 @@
 // ("2006/01/02 15:04:05 ") and ends with a line break. Safe to call from any thread.
 #include <fmt/printf.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -33,6 +35,26 @@ template <class... Args>
 void debugf(const char* format, const Args&... args) {
   if (debugMode()) logLine(fmt::sprintf(format, args...));
 }
+
+// Secrets the logger masks as "****" in every line while this object lives (the one masking
+// function, maskSecrets in base/text.h), whatever part of the program wrote the line: a
+// service's error text that echoes a token is masked before it reaches the log. Secrets
+// shorter than kMinLogSecret bytes are not held: real keys and tokens are far longer, and
+// masking a short word everywhere would garble every line.
+inline constexpr std::size_t kMinLogSecret = 8;
+class LogSecrets {
+ public:
+  LogSecrets() = default;
+  explicit LogSecrets(std::vector<std::string> secrets) { set(std::move(secrets)); }
+  ~LogSecrets() { set({}); }
+  LogSecrets(const LogSecrets&) = delete;
+  LogSecrets& operator=(const LogSecrets&) = delete;
+  // Replaces the secrets this object holds.
+  void set(std::vector<std::string> secrets);
+
+ private:
+  std::vector<std::string> held_;
+};
 
 // Logs the message as one line, writes that line to standard error too (the terminal learns
 // why the game ended) and ends the process with status 1.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base {
 
@@ -17,11 +18,28 @@ std::string_view trimSpaceView(std::string_view s);
 // back over the continuation bytes to where that character starts. s itself when it fits.
 std::string_view cutAtCharBoundary(std::string_view s, std::size_t maxBytes);
 
-// The text with every control character escaped, so that it stays on one line and cannot steer
-// a terminal: line feed, carriage return and tab as \n, \r and \t; other C0 controls, DEL and
-// bytes that are not part of valid UTF-8 as \xHH; the C1 controls (U+0080 to U+009F) as \u00HH.
-// Printable text, UTF-8 included, is kept as it is.
+// Whether a code point is white space as cleanText counts it: the ASCII space, tab, line breaks,
+// vertical tab, form feed, next line, no-break space and the other Unicode spaces (U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000).
+bool isSpaceChar(int cp);
+
+// Whether a code point is an invisible format character that can change how a line shows
+// without showing itself: the format characters (Unicode category Cf: the soft hyphen, zero
+// width spaces and joiners, direction marks, embeddings, overrides and isolates, the byte order
+// mark, tag characters...) and the line and paragraph separators U+2028 and U+2029.
+bool isFormatChar(int cp);
+
+// The text with every control character escaped, so that it stays on one line, cannot steer
+// a terminal and cannot reorder what a viewer sees: line feed, carriage return and tab as \n,
+// \r and \t; other C0 controls, DEL and bytes that are not part of valid UTF-8 as \xHH; the C1
+// controls (U+0080 to U+009F) as \u00HH; invisible format characters (isFormatChar) as \uHHHH
+// (\UHHHHHHHH above U+FFFF). Printable text, UTF-8 included, is kept as it is.
 std::string escapeControl(std::string_view s);
+
+// The one way secrets are masked: every occurrence of each secret in the text becomes "****".
+// Secrets are tried longest first, so that masking one never leaves part of a longer one that
+// holds it; empty secrets are ignored.
+std::string maskSecrets(std::string text, const std::vector<std::string>& secrets);
 
 // Text from outside (a viewer's message or name, a line of a text file) made safe to show:
 // printable ASCII (32 to 126) is kept; every other white space character (tab, line breaks,

@@ -41,7 +41,7 @@ std::string quoted(std::string_view s) {
     else if (r == '\t') out += "\\t";
     else if (r == '\v') out += "\\v";
     else if (r < 0x20 || r == 0x7F) out += fmt::format("\\x{:02x}", r);
-    else if (r < 0xA0 || r == 0xAD || r == 0x2028 || r == 0x2029 || r == 0xFEFF) {
+    else if (r < 0xA0 || isFormatChar(r)) {
       out += r > 0xFFFF ? fmt::format("\\U{:08x}", r) : fmt::format("\\u{:04x}", r);
     } else {
       out.append(s.substr(i, len));

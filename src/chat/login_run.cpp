@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,23 @@ std::optional<OAuthConfig> youtubeOAuth(const base::EnvLookup& env) {
   c.defaults();
   return c;
 }
+
+namespace {
+
+// Marks every descriptor from `first` on close-on-exec. Only async-signal-safe calls: it runs
+// in a child forked from a program with many threads.
+void markCloseOnExecFrom(int first) {
+#ifdef SYS_close_range
+  if (::syscall(SYS_close_range, static_cast<unsigned>(first), ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) == 0) return;
+#endif
+  const long most = ::sysconf(_SC_OPEN_MAX);
+  for (long fd = first; fd < (most > 0 ? most : 1024); ++fd) {
+    const int flags = ::fcntl(static_cast<int>(fd), F_GETFD);
+    if (flags >= 0) ::fcntl(static_cast<int>(fd), F_SETFD, flags | FD_CLOEXEC);
+  }
+}
+
+}  // namespace
 
 base::Status openBrowser(const std::string& address) {
   // Only web addresses: anything else (a path, or text starting with "-") could be taken by
@@ -64,6 +82,9 @@ base::Status openBrowser(const std::string& address) {
       ::dup2(devnull, 1);
       ::dup2(devnull, 2);
     }
+    // The opener (and the browser it may start) inherits standard input, output and error
+    // only: the sign-in's listener and anything else open here is closed when it starts.
+    markCloseOnExecFrom(3);
     ::execvp(argv[0], argv.data());
     const int e = errno;
     (void)!::write(report[1], &e, sizeof e);

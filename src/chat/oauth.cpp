@@ -208,6 +208,9 @@ base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBro
   }
   if (!got) return got.error();
 
+  // What the exchange sends that must never be logged, should the service echo it in its answer.
+  const std::vector<std::string> secrets = {clientSecret, queryEscape(clientSecret), *got, queryEscape(*got),
+                                            *verifier};
   auto reply = tokenRequest(scope, token,
                             {{"client_id", clientID},
                              {"client_secret", clientSecret},
@@ -215,7 +218,11 @@ base::Result<std::string> Login(const Scope& scope, const OpenBrowserFn& openBro
                              {"code_verifier", *verifier},
                              {"grant_type", "authorization_code"},
                              {"redirect_uri", redirect}});
-  if (!reply) return reply.error();
+  if (!reply) {
+    base::Error e = reply.error();
+    e.message = base::maskSecrets(std::move(e.message), secrets);
+    return e;
+  }
   if (reply->RefreshToken.empty())
     return base::makeError("Google didn't return a refresh token; remove Rozirozu from your Google account's third-party "
                            "access and sign in again");

@@ -20,6 +20,7 @@ Poster::Poster(OAuthConfig oauth, std::string refreshToken, std::string baseURL,
       baseURL_(baseURL.empty() ? defaultAPIBaseURL() : std::move(baseURL)),
       clock_(clock ? *clock : base::systemClock()) {
   oauth_.defaults();
+  logSecrets_.set({oauth_.ClientSecret, queryEscape(oauth_.ClientSecret), refresh_, queryEscape(refresh_)});
   while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
 }
 
@@ -38,6 +39,7 @@ base::Result<std::string> Poster::token(const Scope& scope) {
   if (!reply) return reply.error();
   if (reply->AccessToken.empty()) return base::makeError("YouTube API token: no access token in the answer");
   access_ = reply->AccessToken;
+  accessSecret_.set({access_, queryEscape(access_)});
   expires_ = clock_.now() + std::chrono::seconds(reply->ExpiresIn);
   return access_;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/clock.h"
+#include "base/log.h"
 #include "base/result.h"
 #include "chat/oauth.h"
 #include "chat/scope.h"
@@ -38,6 +39,8 @@ class Poster {
   std::mutex mu_;  // guards access_ and expires_
   std::string access_;
   base::TimePoint expires_{};
+  base::LogSecrets logSecrets_;    // the client secret and the refresh token
+  base::LogSecrets accessSecret_;  // the current access token
 };
 
 std::shared_ptr<Poster> NewPoster(OAuthConfig oauth, std::string refreshToken);

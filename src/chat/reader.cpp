@@ -137,6 +137,7 @@ Client::Client(std::string apiKey, std::string chat, std::string baseURL, base::
   while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
   videoID_ = videoID(chat_);
   if (videoID_.empty()) chatID_ = chat_;
+  logSecrets_.set({apiKey_, queryEscape(apiKey_)});
 }
 
 std::shared_ptr<Client> New(std::string apiKey, std::string chat, std::string baseURL) {

@@ -15,6 +15,7 @@
 #include "base/clock.h"
 #include "base/env.h"
 #include "base/json.h"
+#include "base/log.h"
 #include "base/result.h"
 #include "chat/api_error.h"
 #include "chat/scope.h"
@@ -105,6 +106,7 @@ class Client {
   std::string openChat_;
   std::uint64_t openRun_ = 0;  // the run that set openChat_
   std::uint64_t runs_ = 0;
+  base::LogSecrets logSecrets_;  // the API key, as it is and query-escaped
 };
 
 std::shared_ptr<Client> New(std::string apiKey, std::string chat, std::string baseURL = {});

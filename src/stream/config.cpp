@@ -75,16 +75,11 @@ void addSecret(std::vector<std::string>& out, std::string s) {
 
 std::vector<std::string> secretsOf(const Config& cfg) {
   std::vector<std::string> out;
-  // Longest first, so that a secret inside another is never masked before the one around it.
-  const auto longestFirst = [&out] {
-    std::stable_sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    return out;
-  };
   addSecret(out, cfg.StreamKey);
   const auto url = base::parseUrl(cfg.StreamURL);
   if (!url) {
     addSecret(out, cfg.StreamURL);
-    return longestFirst();
+    return out;
   }
   // Query: the whole of it and every value.
   addSecret(out, url->query);
@@ -98,25 +93,29 @@ std::vector<std::string> secretsOf(const Config& cfg) {
   }
   if (!url->user.empty() || !url->password.empty()) {
     addSecret(out, url->password.empty() ? url->user : url->user + ":" + url->password);
+    addSecret(out, url->user);
     addSecret(out, url->password);
   }
   addSecret(out, url->fragment);
+  // The path: the application name is what the service's ingest is known by; whatever follows
+  // it (one segment or many) may hold the key.
   std::string path = url->path;
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
   while (!path.empty() && path.back() == '/') path.pop_back();
-  if (std::size_t slash = path.rfind('/'); slash != std::string::npos) addSecret(out, path.substr(slash + 1));
-  return longestFirst();
-}
-
-std::string maskSecrets(std::string line, const std::vector<std::string>& secrets) {
-  for (const std::string& s : secrets) {
-    if (s.empty()) continue;
-    std::size_t pos = 0;
-    while ((pos = line.find(s, pos)) != std::string::npos) {
-      line.replace(pos, s.size(), "****");
-      pos += 4;
-    }
+  const std::size_t slash = path.find('/');
+  if (slash == std::string::npos) {
+    addSecret(out, path);  // only one segment: it may be the key itself
+    return out;
   }
-  return line;
+  const std::string rest = path.substr(slash + 1);
+  addSecret(out, rest);
+  for (std::size_t b = 0; b <= rest.size();) {
+    std::size_t e = rest.find('/', b);
+    if (e == std::string::npos) e = rest.size();
+    addSecret(out, rest.substr(b, e - b));
+    b = e + 1;
+  }
+  return out;
 }
 
 }  // namespace stream

@@ -41,11 +41,10 @@ std::pair<Config, base::Status> ConfigFromEnv(const base::EnvLookup& env = base:
 std::vector<std::string> ffmpegArgs(const Config& cfg);
 
 // Every text of the configuration that must never show in a log line: the stream key and,
-// from the URL, its last path segment, its user information (and password) and its query
-// (and each query value); the whole URL when it does not parse. Longest first, so that
-// masking one never leaves part of another.
+// from the URL, everything after the application name (the first path segment), whole and
+// segment by segment (the last segment too when it is the only one), its user information
+// (and password), its query (and each query value) and its fragment; the whole URL when it
+// does not parse. Masked with base::maskSecrets.
 std::vector<std::string> secretsOf(const Config& cfg);
-// Replaces every occurrence of each secret by "****".
-std::string maskSecrets(std::string line, const std::vector<std::string>& secrets);
 
 }  // namespace stream

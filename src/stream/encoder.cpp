@@ -82,7 +82,7 @@ void LineLogger::flush() {
 
 void LineLogger::emit(std::string line) {
   while (!line.empty() && line.back() == '\r') line.pop_back();
-  base::logLine(prefix_ + base::escapeControl(maskSecrets(std::move(line), secrets_)));
+  base::logLine(prefix_ + base::escapeControl(base::maskSecrets(std::move(line), secrets_)));
 }
 
 // ---- FFmpegSession ----
@@ -119,6 +119,17 @@ struct Fd {
     return f;
   }
 };
+
+// The encoder gets its standard input, output and error and nothing else: every descriptor of
+// this program is opened close-on-exec, and this closes whatever one a library (or a file
+// opened by another task at the very moment of the start) left inheritable.
+void closeTheRest(posix_spawn_file_actions_t* fa) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(fa, 3);
+#else
+  (void)fa;
+#endif
+}
 
 // Starts `program` (searched on PATH unless it holds a slash) with `args` as the leader of a
 // new process group, with default signal handling and nothing blocked, whatever this process
@@ -201,6 +212,7 @@ base::Status CheckFFmpeg() {
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  closeTheRest(&fa);
   pid_t pid = -1;
   const int rc = spawnInGroup(pid, "ffmpeg", {"-hide_banner", "-version"}, &fa);
   posix_spawn_file_actions_destroy(&fa);
@@ -234,6 +246,7 @@ base::Result<std::unique_ptr<EncoderRun>> FFmpegSession::start(const Config& cfg
   posix_spawn_file_actions_adddup2(&fa, inRead.fd, 0);
   posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, errWrite.fd, 2);
+  closeTheRest(&fa);
   pid_t pid = -1;
   const int rc = spawnInGroup(pid, name, ffmpegArgs(cfg), &fa);
   posix_spawn_file_actions_destroy(&fa);

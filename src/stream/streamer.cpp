@@ -6,6 +6,7 @@
 
 #include "base/value_text.h"
 #include "base/log.h"
+#include "base/text.h"
 
 namespace stream {
 
@@ -34,7 +35,8 @@ ResilientStreamer::ResilientStreamer(Config cfg, StreamerOptions opts)
       clock_(opts.clock ? *opts.clock : base::systemClock()),
       starter_(opts.starter ? std::move(opts.starter)
                             : EncoderStarter([](const Config& c) { return FFmpegSession::start(c); })),
-      latest_(cfg_.frameSize(), 0) {}
+      latest_(cfg_.frameSize(), 0),
+      logSecrets_(secrets_) {}
 
 ResilientStreamer::~ResilientStreamer() { Close(); }
 
@@ -46,7 +48,7 @@ void ResilientStreamer::Start() {
     try {
       run(stop);
     } catch (const std::exception& e) {
-      base::logf("[Streamer] Streaming task failed: %s", maskSecrets(e.what(), secrets_));
+      base::logf("[Streamer] Streaming task failed: %s", base::maskSecrets(e.what(), secrets_));
     } catch (...) {
       base::logLine("[Streamer] Streaming task failed");
     }
@@ -87,6 +89,13 @@ void ResilientStreamer::Close() {
   });
 }
 
+void ResilientStreamer::markDown() {
+  reconnecting_.store(true, std::memory_order_relaxed);
+  rateBits_.store(std::bit_cast<std::uint64_t>(0.0), std::memory_order_relaxed);
+  repeatedWindow_.store(0, std::memory_order_relaxed);
+  missedWindow_.store(0, std::memory_order_relaxed);
+}
+
 void ResilientStreamer::run(std::stop_token stop) {
   std::vector<std::uint8_t> sending(cfg_.frameSize(), 0);
   base::Duration delay = kFirstDelay;
@@ -94,17 +103,19 @@ void ResilientStreamer::run(std::stop_token stop) {
     base::logLine("[Streamer] Starting FFmpeg...");
     auto started = starter_(cfg_);
     if (!started) {
-      base::logf("[Streamer] Could not start FFmpeg: %s. Retrying in %s", maskSecrets(started.error().message, secrets_),
+      markDown();
+      base::logf("[Streamer] Could not start FFmpeg: %s. Retrying in %s", base::maskSecrets(started.error().message, secrets_),
                  base::durationText(delay));
     } else {
       std::unique_ptr<EncoderRun> enc = std::move(started.value());
       const base::TimePoint t0 = clock_.now();
       base::Status err = pump(*enc, sending, stop);
+      markDown();
       enc->close();
       enc.reset();
       if (stop.stop_requested()) return;
       const base::Duration ran = clock_.now() - t0;
-      base::logf("[Streamer] Stream ended after %s: %s", roundedSeconds(ran), maskSecrets(err.message(), secrets_));
+      base::logf("[Streamer] Stream ended after %s: %s", roundedSeconds(ran), base::maskSecrets(err.message(), secrets_));
       if (ran >= kLongRun) delay = kFirstDelay;
       base::logf("[Streamer] Reconnecting in %s", base::durationText(delay));
     }
@@ -144,7 +155,7 @@ base::Status ResilientStreamer::pump(EncoderRun& enc, std::vector<std::uint8_t>&
   base::TimePoint next = clock_.now() + period;
   for (;;) {
     const base::TimePoint windowStart = clock_.now();
-    std::uint64_t count = 0;
+    std::uint64_t count = 0, repeated = 0, missed = 0;
     while (clock_.now() - windowStart < kWindow) {
       if (stop.stop_requested()) return {};
       if (enc.done()) return base::makeError("ffmpeg exited: " + enc.waitError());
@@ -154,23 +165,37 @@ base::Status ResilientStreamer::pump(EncoderRun& enc, std::vector<std::uint8_t>&
       // Like a ticker that drops the ticks its reader missed: at most one late tick fires at once.
       next += period;
       const base::TimePoint after = clock_.now();
-      if (next < after) next += ((after - next) / period) * period;
+      if (next < after) {
+        const auto dropped = (after - next) / period;
+        next += dropped * period;
+        missed += static_cast<std::uint64_t>(dropped);
+        missed_.fetch_add(static_cast<std::uint64_t>(dropped), std::memory_order_relaxed);
+      }
+      bool fresh = false;
       {
         std::lock_guard lock(mu_);
         if (hasNew_) {
           sending.swap(latest_);
           hasNew_ = false;
+          fresh = true;
         }
       }
       if (auto st = enc.write(sending.data(), sending.size()); !st) {
         if (stop.stop_requested()) return {};
         return st;
       }
+      reconnecting_.store(false, std::memory_order_relaxed);
       ++count;
+      if (!fresh) {
+        ++repeated;
+        repeated_.fetch_add(1, std::memory_order_relaxed);
+      }
     }
     const base::Duration length = clock_.now() - windowStart;
     const double rate = static_cast<double>(count) / std::chrono::duration<double>(length).count();
     rateBits_.store(std::bit_cast<std::uint64_t>(rate), std::memory_order_relaxed);
+    repeatedWindow_.store(repeated, std::memory_order_relaxed);
+    missedWindow_.store(missed, std::memory_order_relaxed);
     if (rate < 0.95 * cfg_.FPS)
       base::logf("[Streamer] Falling behind: sent %.1f fps over the last %s, want %d. Encoding or upload can't keep up",
                  rate, roundedSeconds(length), cfg_.FPS);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/log.h"
 #include "base/result.h"
 #include "stream/config.h"
 #include "stream/encoder.h"
@@ -43,8 +44,20 @@ class ResilientStreamer {
   bool HasUnsentFrame();
   // Frames replaced before the sender took them.
   std::uint64_t Skipped() const { return skipped_.load(std::memory_order_relaxed); }
-  // Frames sent per second over the last 10-second window; 0 until the first window ends.
+  // Frames sent per second over the last 10-second window; 0 until the first window ends, and
+  // 0 again from when an encoder run ends until the next run has completed a window.
   double SendRate() const;
+  // What the last 10-second window could not do (0 until the first window ends, and while the
+  // encoder is down): frames the sender sent again for want of a fresh one from the game, and
+  // ticks it missed because a write or the machine held it up. Fresh frames sent in the window
+  // are SendRate() x 10 - RepeatedInWindow().
+  std::uint64_t RepeatedInWindow() const { return repeatedWindow_.load(std::memory_order_relaxed); }
+  std::uint64_t MissedInWindow() const { return missedWindow_.load(std::memory_order_relaxed); }
+  // The same over the streamer's whole life.
+  std::uint64_t Repeated() const { return repeated_.load(std::memory_order_relaxed); }
+  std::uint64_t Missed() const { return missed_.load(std::memory_order_relaxed); }
+  // True from when an encoder run ends (or fails to start) until a new run has taken a frame.
+  bool Reconnecting() const { return reconnecting_.load(std::memory_order_relaxed); }
   // Stops everything and returns when the background task has ended. Safe to call more than
   // once and from any task.
   void Close();
@@ -56,6 +69,8 @@ class ResilientStreamer {
   ResilientStreamer(Config cfg, StreamerOptions opts);
   void run(std::stop_token stop);
   base::Status pump(EncoderRun& enc, std::vector<std::uint8_t>& sending, std::stop_token stop);
+  // The encoder is down: the figures of the last window no longer say anything.
+  void markDown();
 
   Config cfg_;
   std::vector<std::string> secrets_;
@@ -70,6 +85,10 @@ class ResilientStreamer {
 
   std::atomic<std::uint64_t> skipped_{0};
   std::atomic<std::uint64_t> rateBits_{0};
+  std::atomic<std::uint64_t> repeated_{0}, missed_{0};
+  std::atomic<std::uint64_t> repeatedWindow_{0}, missedWindow_{0};
+  std::atomic<bool> reconnecting_{false};
+  base::LogSecrets logSecrets_;
   std::once_flag closeOnce_;
   std::jthread task_;
 };

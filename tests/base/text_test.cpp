@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "base/log.h"
 #include "base/text.h"
+#include "base/value_text.h"
 #include "base/url.h"
 
 namespace {
@@ -35,6 +40,54 @@ TEST(Text, EscapeControlKeepsOneLineAndPrintableText) {
       {"", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(base::escapeControl(in), want) << want;
+}
+
+TEST(Text, InvisibleFormatCharactersAreEscapedInLogsAndQuotes) {
+  // Each could reorder or hide part of a log line on screen: direction overrides, embeddings
+  // and isolates, zero-width characters and marks, separators, the byte order mark, tags.
+  struct Case {
+    std::string in, escaped, quoted;
+  };
+  const Case cases[] = {
+      {"Bob\xe2\x80\xae!food C4", "Bob\\u202e!food C4", "\"Bob\\u202e!food C4\""},            // U+202E RLO
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069", "\"\\u2066x\\u2069\""},             // LRI ... PDI
+      {"a\xe2\x80\x8b" "b\xe2\x80\x8f", "a\\u200bb\\u200f", "\"a\\u200bb\\u200f\""},      // ZWSP, RLM
+      {"\xe2\x80\xa8\xe2\x80\xa9", "\\u2028\\u2029", "\"\\u2028\\u2029\""},              // line, paragraph
+      {"\xef\xbb\xbfhi\xc2\xad", "\\ufeffhi\\u00ad", "\"\\ufeffhi\\u00ad\""},              // BOM, soft hyphen
+      {"\xd8\x9c\xe2\x81\xa0", "\\u061c\\u2060", "\"\\u061c\\u2060\""},                    // ALM, word joiner
+      {"\xf3\xa0\x81\x81", "\\U000e0041", "\"\\U000e0041\""},                           // TAG LATIN CAPITAL A
+      // Visible text around them is kept, the no-break space too.
+      {"caf\xc3\xa9\xc2\xa0\xe2\x80\x8d", "caf\xc3\xa9\xc2\xa0\\u200d", "\"caf\xc3\xa9\xc2\xa0\\u200d\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(base::escapeControl(c.in), c.escaped) << c.escaped;
+    EXPECT_EQ(base::quoted(c.in), c.quoted) << c.quoted;
+  }
+}
+
+TEST(Text, SecretsAreMaskedLongestFirst) {
+  const std::vector<std::string> secrets = {"k3y", "", "live2/k3y-rest", "k3y-rest"};
+  EXPECT_EQ(base::maskSecrets("rtmp://h/live2/k3y-rest; k3y-rest; k3y!", secrets), "rtmp://h/****; ****; ****!");
+  EXPECT_EQ(base::maskSecrets("nothing here", secrets), "nothing here");
+  EXPECT_EQ(base::maskSecrets("k3yk3y", {"k3y"}), "********");
+}
+
+TEST(Log, EveryLineIsMaskedWhileItsSecretsAreHeld) {
+  std::vector<std::string> lines;
+  base::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+  {
+    base::LogSecrets refresh({"1//refresh-token-0042", "short"});
+    base::LogSecrets again({"1//refresh-token-0042"});
+    base::logLine("YouTube API token: bad token 1//refresh-token-0042; short words stay");
+    again.set({});
+    base::logLine("still 1//refresh-token-0042");
+  }
+  base::logLine("gone 1//refresh-token-0042");
+  base::setLogSink({});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("YouTube API token: bad token ****; short words stay\n"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("still ****\n"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("gone 1//refresh-token-0042\n"), std::string::npos) << lines[2];
 }
 
 TEST(Url, PartsAsWritten) {

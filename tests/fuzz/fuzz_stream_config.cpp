@@ -8,6 +8,7 @@
 
 #include "base/env.h"
 #include "fuzz_check.h"
+#include "base/text.h"
 #include "stream/config.h"
 
 namespace {
@@ -41,10 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(same(cfg, cfg2) && st.ok() == st2.ok() && st.message() == st2.message(), "the same answer twice");
 
   const std::vector<std::string> secrets = stream::secretsOf(cfg);
-  for (std::size_t i = 1; i < secrets.size(); ++i) check(secrets[i - 1].size() >= secrets[i].size(), "longest first");
   const std::string line = "[ffmpeg] " + cfg.StreamURL + " key " + cfg.StreamKey + ": Connection refused";
   for (const std::string& text : {cfg.StreamURL, line}) {
-    const std::string masked = stream::maskSecrets(text, secrets);
+    const std::string masked = base::maskSecrets(text, secrets);
     // "****" cannot hide a secret that holds a '*' itself.
     for (const std::string& secret : secrets)
       if (secret.find('*') == std::string::npos)

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "fakes/log_capture.h"
+#include "base/text.h"
 #include "stream/config.h"
 #include "stream/encoder.h"
 
@@ -108,6 +109,14 @@ TEST(StreamConfig, SecretsOfTheUrlAreMasked) {
        "opening rtmp://ingest.example/live/****/"},
       {"", "rtmp://ingest.example/live/k3y#tail9", "rtmp://ingest.example/live/k3y#tail9 refused",
        "rtmp://ingest.example/live/****#**** refused"},
+      // Everything after the application name: a key in another segment than the last.
+      {"", "rtmp://ingest.example/app/k3y-in-between/stream", "rtmp://ingest.example/app/k3y-in-between/stream: refused (k3y-in-between)",
+       "rtmp://ingest.example/app/****: refused (****)"},
+      // A key in the query or in the user information alone.
+      {"", "rtmp://ingest.example/live2/name?k3y-as-query", "rtmp://ingest.example/live2/name?k3y-as-query failed",
+       "rtmp://ingest.example/live2/****?**** failed"},
+      {"", "rtmp://k3y-as-user@ingest.example/live2", "rtmp://k3y-as-user@ingest.example/live2: denied for k3y-as-user",
+       "rtmp://****@ingest.example/****: denied for ****"},
       // An address that does not parse is masked whole.
       {"", "rtmp://ingest example/live/k3y", "rtmp://ingest example/live/k3y: Invalid argument", "****: Invalid argument"},
       // A key that leaves the address unparsable: the whole address goes first, then the key.
@@ -118,7 +127,7 @@ TEST(StreamConfig, SecretsOfTheUrlAreMasked) {
     stream::Config cfg;
     cfg.StreamKey = c.key;
     cfg.StreamURL = c.url;
-    EXPECT_EQ(stream::maskSecrets(c.line, stream::secretsOf(cfg)), c.want) << c.url;
+    EXPECT_EQ(base::maskSecrets(c.line, stream::secretsOf(cfg)), c.want) << c.url;
   }
 }
 

@@ -2,9 +2,14 @@
 // standard error: ending a run must end them, and never wait on them.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -126,6 +131,45 @@ TEST_F(StandInEncoder, EndingARunEndsItsWholeGroupWhateverHoldsTheOutput) {
     started->reset();
     descendant_ = -1;
   }
+}
+
+// The descriptors a process has open, by number.
+std::vector<int> openDescriptors(pid_t pid) {
+  std::vector<int> fds;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+    fds.push_back(std::atoi(e.path().filename().c_str()));
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+TEST_F(StandInEncoder, TheEncoderInheritsOnlyItsStandardStreams) {
+  // What a busy game has open while it goes live: a log file and a connection left
+  // inheritable by some library, and the pipes of an earlier encoder run.
+  const int file = ::open((dir_ + "/rozirozu.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(sock, 0);
+  // Once the script has become cat, the descriptors are those the encoder itself runs with.
+  auto becameCat = [](const stream::FFmpegSession& run) {
+    return waitUntil([&] {
+      std::error_code ec;
+      return std::filesystem::read_symlink("/proc/" + std::to_string(run.pid()) + "/exe", ec).filename() == "cat";
+    }, 10s);
+  };
+  auto earlier = stream::FFmpegSession::start(config(), script("true", "exec cat > /dev/null"));
+  ASSERT_TRUE(earlier.ok()) << earlier.error().message;
+  ASSERT_TRUE(becameCat(static_cast<stream::FFmpegSession&>(**earlier)));
+
+  auto started = stream::FFmpegSession::start(config(), script("true", "exec cat > /dev/null"));
+  ASSERT_TRUE(started.ok()) << started.error().message;
+  auto* run = static_cast<stream::FFmpegSession*>(started->get());
+  ASSERT_TRUE(becameCat(*run));
+  EXPECT_EQ(openDescriptors(run->pid()), (std::vector<int>{0, 1, 2}));
+  run->close();
+  static_cast<stream::FFmpegSession*>(earlier->get())->close();
+  ::close(file);
+  ::close(sock);
 }
 
 TEST_F(StandInEncoder, AnEncoderThatCannotBeStartedIsAnError) {

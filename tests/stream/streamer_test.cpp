@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cmath>
 #include <deque>
+#include <memory>
 #include <thread>
 
 #include "base/value_text.h"
@@ -176,7 +178,6 @@ TEST(ResilientStreamer, RestartsWithGrowingDelaysAndResetsAfterALongRun) {
   ASSERT_TRUE(s.ok());
   (*s)->Start();
   ASSERT_TRUE(log.waitFor("[Streamer] Starting FFmpeg...", 20s, static_cast<int>(lives.size()) + 1));
-  (*s)->Close();
 
   std::vector<std::string> waits;
   for (const auto& l : log.lines()) {
@@ -189,8 +190,12 @@ TEST(ResilientStreamer, RestartsWithGrowingDelaysAndResetsAfterALongRun) {
   EXPECT_TRUE(log.contains("[Streamer] Could not start FFmpeg: fork/exec /usr/bin/ffmpeg: no such file. Retrying in 1s"));
   EXPECT_TRUE(log.contains("[Streamer] Stream ended after 5s: ffmpeg exited: exit status 1"));
   EXPECT_TRUE(log.contains("[Streamer] Stream ended after 40s: ffmpeg exited: exit status 1"));
-  EXPECT_NEAR((*s)->SendRate(), 30.0, 0.1);  // the 40-second run measured whole windows
+  // The last run lasts: its whole windows measure the full rate.
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  while (std::abs((*s)->SendRate() - 30.0) > 0.1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  EXPECT_NEAR((*s)->SendRate(), 30.0, 0.1);
   EXPECT_FALSE(log.contains("Falling behind"));
+  (*s)->Close();
   std::lock_guard l(seen.mu);
   EXPECT_EQ(seen.closes, static_cast<int>(next.load()) - 1);
 }
@@ -222,6 +227,101 @@ TEST(ResilientStreamer, CloseReleasesAWriterStuckInThePipe) {
   EXPECT_TRUE(log.contains("[Streamer] FFmpeg is not taking frames; stopping it"));
   std::printf("[ figures ] Close with a writer stuck in the pipe: %s\n",
               base::durationText(std::chrono::duration_cast<std::chrono::milliseconds>(took)).c_str());
+}
+
+// What the uneven encoder saw, kept by the test (the streamer owns and ends the run).
+struct Tally {
+  struct Window {
+    double rate;
+    std::uint64_t repeated, missed;
+  };
+  std::mutex mu;
+  int writes = 0, repeats = 0, slow = 0;
+  int slowFollowed = 0;  // held writes after which the run went on to tick again
+  bool lastSlow = false;
+  std::vector<Window> windows;  // the streamer's figures as each write saw them
+};
+
+// An encoder run whose writes stand for a game that hands over a fresh frame after every
+// second tick and a pipe that holds every 50th write for 10 tick periods; it exits after
+// `life`.
+class UnevenEncoder final : public stream::EncoderRun {
+ public:
+  UnevenEncoder(Tally& tally, stream::ResilientStreamer*& streamer, const stream::Config& cfg,
+                fakes::RecordingClock& clock, base::Duration life)
+      : tally_(tally), streamer_(streamer), cfg_(cfg), clock_(clock), end_(clock.now() + life) {}
+  base::Status write(const std::uint8_t* data, std::size_t) override {
+    std::lock_guard l(tally_.mu);
+    const int n = ++tally_.writes;
+    if (tally_.lastSlow) ++tally_.slowFollowed;
+    tally_.lastSlow = n % 50 == 0;
+    if (n == 1 || data[0] == last_) ++tally_.repeats;  // the all-zero start, or the same frame again
+    last_ = data[0];
+    if (n % 2 == 1) (void)streamer_->WriteFrame(frameOf(cfg_, static_cast<std::uint8_t>(1 + n % 250)));
+    if (n % 50 == 0) {
+      clock_.advance(10 * base::Duration(1'000'000'000LL / cfg_.FPS));
+      ++tally_.slow;
+    }
+    tally_.windows.push_back({streamer_->SendRate(), streamer_->RepeatedInWindow(), streamer_->MissedInWindow()});
+    return {};
+  }
+  bool done() const override { return clock_.now() >= end_; }
+  std::string waitError() const override { return "exit status 1"; }
+  void close() override {}
+  void release() override {}
+
+ private:
+  Tally& tally_;
+  stream::ResilientStreamer*& streamer_;
+  stream::Config cfg_;
+  fakes::RecordingClock& clock_;
+  base::TimePoint end_;
+  std::uint8_t last_ = 0;
+};
+
+TEST(ResilientStreamer, CountsRepeatedFramesAndMissedTicksAndSaysWhenTheEncoderIsDown) {
+  const auto cfg = smallConfig();
+  fakes::RecordingClock clock;
+  fakes::LogCapture log;
+  Tally tally;
+  stream::ResilientStreamer* streamer = nullptr;
+  std::atomic<int> starts{0};
+  // One run of 25 seconds (two whole windows), then the encoder cannot be started again.
+  auto starter = [&](const stream::Config& c) -> base::Result<std::unique_ptr<stream::EncoderRun>> {
+    if (starts++ > 0) return base::makeError("fork/exec /usr/bin/ffmpeg: no such file");
+    return std::unique_ptr<stream::EncoderRun>(new UnevenEncoder(tally, streamer, c, clock, 25s));
+  };
+  auto s = stream::NewResilientStreamer(cfg, {&clock, starter});
+  ASSERT_TRUE(s.ok());
+  streamer = s->get();
+  EXPECT_FALSE(streamer->Reconnecting());
+  streamer->Start();
+  ASSERT_TRUE(log.waitFor("[Streamer] Stream ended after 25s", 20s));
+  ASSERT_TRUE(log.waitFor("[Streamer] Could not start FFmpeg", 20s));
+  std::lock_guard l(tally.mu);
+
+  // Totals: every repeated frame, and 8 ticks dropped per held write the run outlived (the tick
+  // after it fires late at once, the next 8 are gone, then the clock is on time again).
+  EXPECT_EQ(streamer->Repeated(), static_cast<std::uint64_t>(tally.repeats));
+  EXPECT_EQ(streamer->Missed(), static_cast<std::uint64_t>(8 * tally.slowFollowed));
+  EXPECT_GT(tally.repeats, tally.writes / 3);
+  EXPECT_GT(tally.slow, 5);
+  // Per window: the last figures the run saw are those of its second window.
+  ASSERT_FALSE(tally.windows.empty());
+  EXPECT_EQ(tally.windows.front().rate, 0.0);  // nothing measured before the first window ends
+  const auto last = tally.windows.back();
+  EXPECT_GT(last.rate, 20.0);
+  EXPECT_LT(last.rate, 30.0);  // ticks were missed
+  EXPECT_NEAR(static_cast<double>(last.repeated), last.rate * 10 / 2, 6.0);  // every second frame
+  EXPECT_GT(last.missed, 0u);
+  EXPECT_EQ(last.missed % 8, 0u);
+
+  // The encoder is down: no rate of the past, and it says so.
+  EXPECT_TRUE(streamer->Reconnecting());
+  EXPECT_EQ(streamer->SendRate(), 0.0);
+  EXPECT_EQ(streamer->RepeatedInWindow(), 0u);
+  EXPECT_EQ(streamer->MissedInWindow(), 0u);
+  streamer->Close();
 }
 
 TEST(ResilientStreamer, RefusesABadConfiguration) {

@@ -77,8 +77,9 @@ void Broadcast::stop(base::TimePoint now) {
   closers_.push_back(Closer{done, std::jthread([streamer, done, ran] {
                               streamer->Close();
                               const auto secs = std::chrono::round<std::chrono::seconds>(ran);
-                              base::logf("Streaming stopped after %s (%d game frames skipped)",
-                                         base::durationText(secs), streamer->Skipped());
+                              base::logf("Streaming stopped after %s (%d game frames skipped) Repeated=%d Missed=%d",
+                                         base::durationText(secs), streamer->Skipped(), streamer->Repeated(),
+                                         streamer->Missed());
                               done->store(true);
                             })});
 }
@@ -106,7 +107,9 @@ void Broadcast::pruneClosers() {
 
 std::string Broadcast::healthText() const {
   if (!live_) return {};
-  return fmt::sprintf(" Sent=%.1ffps Skipped=%d", live_->streamer->SendRate(), live_->streamer->Skipped());
+  const stream::ResilientStreamer& s = *live_->streamer;
+  return fmt::sprintf(" Sent=%.1ffps Skipped=%d Repeated=%d Missed=%d%s", s.SendRate(), s.Skipped(), s.RepeatedInWindow(),
+                      s.MissedInWindow(), s.Reconnecting() ? " (encoder down, reconnecting)" : "");
 }
 
 const StreamText& Broadcast::text() const {

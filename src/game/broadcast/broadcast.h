@@ -88,7 +88,10 @@ class Broadcast {
 
   // Frames handed to the streamer in this broadcast (0 off air).
   std::uint64_t captureCount() const;
-  // " Sent=%.1ffps Skipped=%d" while live, else empty.
+  // While live: " Sent=%.1ffps Skipped=%d Repeated=%d Missed=%d", the send rate and the frames
+  // sent again and ticks missed of the streamer's last 10-second window, and the game frames
+  // skipped so far; " (encoder down, reconnecting)" after it while the encoder is down. Empty
+  // off air.
   std::string healthText() const;
   // The stream texts, loaded on first use and kept for the run.
   const StreamText& text() const;

@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "base/text.h"
+#include "base/utf8.h"
 #include "game/algae/algae.h"
 #include "game/algae/algae_draw.h"
 #include "game/creatures/breeding.h"
@@ -179,15 +180,20 @@ bool runMud(CommandTarget& t, const std::string& who, const std::string& arg) {
 }  // namespace
 
 std::optional<CommandLine> splitCommand(std::string_view text) {
+  // Words are split at any white space cleanText counts (a full-width or no-break space too,
+  // as phone and Japanese keyboards type them).
   std::vector<std::string_view> words;
-  std::size_t i = 0;
-  auto isWs = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  std::size_t i = 0, b = 0;
   while (i < text.size()) {
-    while (i < text.size() && isWs(text[i])) ++i;
-    const std::size_t b = i;
-    while (i < text.size() && !isWs(text[i])) ++i;
-    if (i > b) words.push_back(text.substr(b, i - b));
+    std::size_t len = 1;
+    const int cp = base::decodeUtf8(text, i, len);
+    if (base::isSpaceChar(cp)) {
+      if (i > b) words.push_back(text.substr(b, i - b));
+      b = i + len;
+    }
+    i += len;
   }
+  if (i > b) words.push_back(text.substr(b, i - b));
   if (words.empty() || words[0].front() != '!') return std::nullopt;
   CommandLine out;
   for (char c : words[0].substr(1)) out.word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

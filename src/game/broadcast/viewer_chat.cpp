@@ -165,16 +165,21 @@ void ViewerChat::start(base::TimePoint now, std::vector<std::string> chatLines) 
   auto run = std::make_unique<Run>();
   started_ = now;
   base::logLine("Chat: starting");
+  releaseFinished();
   const std::stop_token token = run->stop.get_token();
-  run->reader = std::jthread([client = client_, queue = &messages_, token] {
+  std::atomic<int>* running = &run->running;
+  running->store(poster_ ? 2 : 1);
+  run->reader = std::jthread([client = client_, queue = &messages_, token, running] {
     guarded("Chat: reading", [&] { client->Run(chat::Scope(token), *queue); });
+    running->fetch_sub(1);
   });
   if (poster_) {
     run->posts = std::make_shared<PostQueue>(kPostQueueCapacity);
     PosterTask task{poster_, [client = client_] { return client->LiveChatID(); }, run->posts, std::move(chatLines),
                     &budget, clock, wallNow};
-    run->poster = std::jthread([task = std::move(task), token] {
+    run->poster = std::jthread([task = std::move(task), token, running] {
       guarded("Chat posting", [&] { runPoster(chat::Scope(token), task); });
+      running->fetch_sub(1);
     });
   }
   current_ = std::move(run);
@@ -185,7 +190,13 @@ void ViewerChat::stop() {
   current_->stop.request_stop();
   current_->posts.reset();
   stopped_.push_back(std::move(current_));
+  releaseFinished();
   base::logLine("Chat: stopped");
+}
+
+void ViewerChat::releaseFinished() {
+  // A finished task's thread is joined at once; until it is, its stack stays mapped.
+  std::erase_if(stopped_, [](const std::unique_ptr<Run>& r) { return r->running.load() == 0; });
 }
 
 void ViewerChat::shutdown() {

@@ -7,6 +7,7 @@
 // Both run in background tasks that share one stop source per going-live; the game meets them
 // only through two bounded queues (messages in, texts out) that never block. Going off air
 // never waits for them; shutdown does.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -99,6 +100,8 @@ class ViewerChat {
   void start(base::TimePoint now, std::vector<std::string> chatLines);
   // Stops reading and posting without waiting; the post queue goes.
   void stop();
+  // Runs stopped whose tasks have not ended yet (a stopped run is released once they have).
+  std::size_t stoppedRuns() const { return stopped_.size(); }
   // Waits for every task, current and stopped.
   void shutdown();
   bool reading() const { return current_ != nullptr; }
@@ -130,8 +133,11 @@ class ViewerChat {
   struct Run {
     std::stop_source stop;
     std::shared_ptr<PostQueue> posts;
+    std::atomic<int> running{0};  // tasks of the run that have not ended yet
     std::jthread reader, poster;
   };
+  // Joins and releases the stopped runs whose tasks have all ended.
+  void releaseFinished();
 
   std::shared_ptr<chat::Client> client_;
   std::shared_ptr<chat::Poster> poster_;

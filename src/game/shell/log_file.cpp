@@ -27,7 +27,7 @@ base::Status LogFile::rotateLocked() {
   }
   std::error_code ec;
   std::filesystem::rename(path_, oldPath(path_), ec);  // a missing log is fine
-  f_ = std::fopen(path_.c_str(), "w");
+  f_ = std::fopen(path_.c_str(), "we");  // close-on-exec: no child (the encoder) inherits the log
   written_ = 0;
   if (!f_) return base::makeError(fmt::format("open {}: {}", path_.string(), std::strerror(errno)));
   return {};

@@ -138,6 +138,11 @@ TEST(CommandText, SplitAndDisplayNames) {
       {"food C4", std::nullopt},
       {"hello !food", std::nullopt},
       {"", std::nullopt},
+      // Any white space splits, as phone and Japanese keyboards type it.
+      {"!food\xe3\x80\x80" "C4", game::CommandLine{"food", "C4"}},                            // U+3000
+      {"\xc2\xa0!name\xe2\x80\x83Pip\xe2\x80\xafSqueak\xe3\x80\x80", game::CommandLine{"name", "Pip Squeak"}},
+      {"!mud\xe2\x80\xa8" "b2", game::CommandLine{"mud", "b2"}},                              // U+2028
+      {"!food\xe2\x80\x8b" "C4", game::CommandLine{"food\xe2\x80\x8b" "c4", ""}},              // U+200B is no space
   };
   for (const auto& [text, want] : splits) EXPECT_EQ(game::splitCommand(text), want) << text;
 
@@ -210,13 +215,22 @@ TEST_F(GameTest, ChatLinesAreLoggedOnOneLineAndDroppedWhilePaused) {
   EXPECT_EQ(log.count("forged"), 1) << "the line break stays escaped inside the one line";
   EXPECT_NE(chatLines[1].find("Chat: Bo: \"!dance\" (ignored: unknown, invalid or cooling down)"), std::string::npos);
 
+  // A full-width space splits the command; a direction override or isolate in a name is
+  // escaped, so that it cannot reorder the log line on screen.
+  say("UC5", "Bob\xe2\x80\xae\xe2\x81\xa6" "evil", "!food\xe3\x80\x80" "C4");
+  say("UC6", "Al", "!swarm\xe2\x81\xa7\xe2\x80\x8f" "x");
+  tick();
+  EXPECT_EQ(log.count("Chat: Bob\\u202e\\u2066evil: \"!food\xe3\x80\x80" "C4\" (ran)"), 1) << log.all();
+  EXPECT_EQ(log.count("Chat: Al: \"!swarm\\u2067\\u200fx\" (ignored: unknown, invalid or cooling down)"), 1) << log.all();
+  EXPECT_FALSE(log.contains("\xe2\x80\xae"));
+
   g->setPaused(true);
   say("UC3", "Cy", "!food B2");
   tick();
   g->setPaused(false);
   tick();
   EXPECT_EQ(log.count("Chat: Cy: \"!food B2\" (dropped: paused)"), 1);
-  EXPECT_EQ(log.count("(ran)"), 1);
+  EXPECT_EQ(log.count("(ran)"), 2);
 }
 
 }  // namespace

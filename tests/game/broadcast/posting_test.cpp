@@ -144,6 +144,31 @@ TEST_F(PosterRun, ASecond401OrARefusedRefreshEndsPosting) {
   EXPECT_EQ(log.count("(off until the next time you go live)"), 2);
 }
 
+TEST_F(PosterRun, SecretsTheServiceEchoesAreMaskedInTheLog) {
+  fakes::LogCapture log;
+  // A refused post whose message quotes the access token it was sent with.
+  std::stop_source stop;
+  std::jthread t([&] { game::runPoster(chat::Scope(stop.get_token()), task({"one"})); });
+  for (int i = 0; i < 2000 && yt.posts().empty(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(yt.issuedAccessTokens().size(), 1u);
+  const std::string access = yt.issuedAccessTokens()[0];
+  yt.failNextPosts({{403, "forbidden", "token " + access + " may not post here"}});
+  queue->offer("two");
+  for (int i = 0; i < 2000 && !log.contains("(off until"); ++i) std::this_thread::sleep_for(5ms);
+  t.join();
+  // A refused refresh whose description echoes the refresh token and the client secret.
+  chat::OAuthConfig oauth{"test-client.apps.example", "test-client-secret", yt.authURL(), yt.tokenURL()};
+  poster = std::make_shared<chat::Poster>(oauth, "1//stored-refresh", yt.baseURL(), &clock);
+  yt.failNextTokenRequests({{400, "invalid_grant", "Bad refresh_token=1//stored-refresh for test-client-secret"}});
+  game::runPoster(chat::Scope(stop.get_token()), task({"three"}));  // ends by itself
+
+  EXPECT_EQ(log.count("Chat posting: YouTube API liveChatMessages.insert: token **** may not post here (off until"), 1)
+      << log.all();
+  EXPECT_EQ(log.count("Chat posting: YouTube API token: Bad refresh_token=**** for **** (off until"), 1) << log.all();
+  for (const std::string& secret : {access, std::string("1//stored-refresh"), std::string("test-client-secret")})
+    EXPECT_FALSE(log.contains(secret)) << secret;
+}
+
 TEST_F(PosterRun, TheSixtyFirstPostOfADayIsRefused) {
   fakes::LogCapture log;
   for (int i = 0; i < 59; ++i) ASSERT_TRUE(budget.take(wall));

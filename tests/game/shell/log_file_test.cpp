@@ -1,5 +1,8 @@
 // The log file: rotation at start and when full, and the version line that opens it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "base/log.h"
 #include "fakes/temp_dir.h"
@@ -33,4 +36,19 @@ TEST(LogFile, SetupLoggingStartsWithTheVersionLine) {
   ASSERT_GT(text.size(), 20u);
   EXPECT_EQ(text.substr(20, 15), "Rozirozu 0.2.0\n");
   EXPECT_NE(text.find("second line\n"), std::string::npos);
+}
+
+TEST(LogFile, IsOpenedCloseOnExec) {
+  // A child (the encoder, the browser opener) must not inherit the log and write into it.
+  TempDir t;
+  const fs::path p = t / "rozirozu.log";
+  game::LogFile log(p);
+  ASSERT_TRUE(log.rotate().ok());
+  int found = -1;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (fs::read_symlink(e.path(), ec) == p) found = std::atoi(e.path().filename().c_str());
+  }
+  ASSERT_GE(found, 0);
+  EXPECT_NE(::fcntl(found, F_GETFD) & FD_CLOEXEC, 0);
 }

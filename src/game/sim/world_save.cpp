@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include "game/creatures/breeding.h"
+#include "game/files/data_dir.h"
 
 namespace game {
 
@@ -141,6 +142,13 @@ PlacedSave placeSave(World& world, SaveData save, const std::function<void(int s
   if (base::Status st = world.islands.loadIslands(pond, std::move(save.islands)); !st.ok()) world.islands.clearIslands(pond);
   world.predators.forgetCreatureTargets();
   return placed;
+}
+
+base::Result<SaveData> readSaveFile(const std::filesystem::path& path) {
+  auto text = readDataFile(path);
+  if (!text) return text.error();
+  if (!*text) return base::makeError(fmt::format("open {}: no such file or directory", path.string()));
+  return readSave(**text);
 }
 
 }  // namespace game

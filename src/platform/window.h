@@ -61,7 +61,7 @@ struct WindowOptions {
 // error occurs. Returns the app's error, or one from the platform (no display, no renderer).
 base::Status runGame(App& app, const WindowOptions& options);
 
-// A host without a window for unit tests: its input is filled by hand.
+// A host without a window (unit tests, and the headless run): its input is filled by hand.
 class FakeHost final : public Host {
  public:
   explicit FakeHost(Graphics* g = nullptr) : g_(g) {}

@@ -8,12 +8,14 @@ namespace {
 
 struct SwitchInfo {
   const char* name;
-  bool Switches::*field;  // null for the switches that only print something
+  bool Switches::*field;  // null for the switches that only print something or carry a value
   const char* help;
+  std::optional<std::string> Switches::*value = nullptr;  // the switches that carry a value
+  const char* valueName = nullptr;                       // its name in the help
 };
 
 // Listed in name order, as the help shows them.
-const std::array<SwitchInfo, 7> kSwitches{{
+const std::array<SwitchInfo, 11> kSwitches{{
     {"auto", &Switches::autoMode,
      "Run unattended: the predator starts in auto mode, and nature adds swimlets or food when an alarm goes "
      "unanswered for 60s"},
@@ -21,6 +23,18 @@ const std::array<SwitchInfo, 7> kSwitches{{
     {"go-live", &Switches::goLive,
      "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"},
     {"h", nullptr, "Print the list of switches and exit (also -help)"},
+    {"headless", nullptr,
+     "Run the pond for STEPS simulation steps without a window, as fast as the machine allows: a CSV line every "
+     "600 steps, then the run statistics line",
+     &Switches::headless, "STEPS"},
+    {"load", nullptr, "With -headless: start from the saved world in FILE, checked as Ctrl+L checks save.json",
+     &Switches::load, "FILE"},
+    {"save", nullptr, "With -headless: write the world at the end to FILE (the previous one is kept as FILE.bak)",
+     &Switches::save, "FILE"},
+    {"seed", nullptr,
+     "With -headless: seed the run's random generators with N, so that the same seed and start print the same "
+     "output (without it a seed is drawn and printed)",
+     &Switches::seed, "N"},
     {"stream", &Switches::stream,
      "Enable streaming to YouTube; go live with Cmd/Ctrl+Y (needs ffmpeg and YOUTUBE_STREAM_KEY or STREAM_URL)"},
     {"version", nullptr, "Print the version and exit"},
@@ -42,7 +56,8 @@ std::optional<bool> parseBool(const std::string& v) {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   ParsedCommandLine out;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (arg == "--") break;
     if (arg.size() < 2 || arg[0] != '-') break;
     std::string name = arg.substr(arg[1] == '-' ? 2 : 1);
@@ -63,6 +78,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     if (!info) {
       out.error = "flag provided but not defined: -" + name;
       return out;
+    }
+    if (info->value) {
+      // The value is the rest after "=", else the next argument whatever it looks like; a
+      // missing one is left empty for the reader of the value to name.
+      if (!hasValue && i + 1 < args.size()) value = args[++i];
+      out.switches.*(info->value) = value;
+      continue;
     }
     bool on = true;
     if (hasValue) {
@@ -92,6 +114,10 @@ std::string usageText(const std::string& program) {
   for (const auto& s : kSwitches) {
     text += "  -";
     text += s.name;
+    if (s.valueName) {
+      text += " ";
+      text += s.valueName;
+    }
     text += "\n    \t";
     text += s.help;
     text += "\n";

@@ -25,26 +25,40 @@ constexpr Duration kStatusShown = 2s;
 constexpr Duration kLongGap = 250ms;
 }  // namespace
 
-base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock) {
+base::Result<std::unique_ptr<Game>> Game::create(base::Clock& clock, const GameStart& start) {
   base::debugf("NewGame: Seeding random number generator");
-  base::sharedRng().seed(static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count()));
+  base::sharedRng().seed(start.seed ? *start.seed
+                                    : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                                     .count()));
   base::debugf("NewGame: Creating game struct");
   std::unique_ptr<Game> g(new Game(clock));
-  auto id = base::newUUID();
-  if (!id) return id.error();
-  g->runID = *id;
-  if (base::Status st = g->narration.seedFromSystem(); !st) return st.error();
+  if (start.seed) {
+    // A stream of its own for the identity and the narration, apart from the simulation's.
+    base::Rng derived(*start.seed ^ 0x6e61727261746f72ull);
+    std::array<std::uint8_t, 16> id{};
+    for (std::uint8_t& b : id) b = static_cast<std::uint8_t>(derived.next() >> 56);
+    g->runID = base::uuidText(id);
+    const std::uint64_t names = derived.next();
+    g->narration.seed(names, derived.next());
+  } else {
+    auto id = base::newUUID();
+    if (!id) return id.error();
+    g->runID = *id;
+    if (base::Status st = g->narration.seedFromSystem(); !st) return st.error();
+  }
   g->wireSubsystems();
   g->buildShortcuts();
   g->speedLevel = 4;
   g->targetFrameTime = 16ms;
   base::debugf("NewGame: Initializing swimlet slots");
   base::debugf("NewGame: Loading plant sprites");
-  migrateOldData();
-  g->loadLeaderboard();
-  g->applySettings();
-  g->loadFavorites();
+  if (start.dataFolder) {
+    migrateOldData();
+    g->loadLeaderboard();
+    g->applySettings();
+    g->loadFavorites();
+  }
   base::debugf("NewGame: Checking for save file");
   g->init();
   g->ensureFirstPredator();
@@ -370,6 +384,12 @@ void Game::setStatus(std::string text) {
   statusTime = clock().now();
 }
 
+void Game::tallyFrame(int living) {
+  maxCount = std::max(maxCount, living);
+  average = (living + iterations * average) / (iterations + 1);
+  ++iterations;
+}
+
 std::string Game::runStatsLine() const {
   const int cycles = kFoodCycles[static_cast<std::size_t>(std::clamp(foodLevel, 1, 3) - 1)];
   const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsedTime()).count();
@@ -493,9 +513,7 @@ void Game::drawScene(platform::Canvas& screen) {
   const TimePoint t0 = clock().now();
   const int living = drawCreatures(screen);
   perf.addSwimletDraw(clock().now() - t0);
-  maxCount = std::max(maxCount, living);
-  average = (living + iterations * average) / (iterations + 1);
-  ++iterations;
+  tallyFrame(living);
   drawSwimletNames(screen);
   drawChatter(screen);
   world.effects.draw(screen);

@@ -3,8 +3,11 @@
 // update (60 ticks a second), draw (once per displayed frame) and layout (the window size).
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "game/records/leaderboard_panel.h"
 #include "game/render/swimlet_draw.h"
 #include "game/sim/world.h"
+#include "game/sim/world_save.h"
 #include "game/ui/about.h"
 #include "game/ui/console.h"
 #include "game/ui/input.h"
@@ -41,10 +45,21 @@ namespace game {
 // up until it reaches the minimum.
 std::pair<int, int> fitMinimum(int w, int h);
 
+// How a game starts. By default as the window's game: the generators seeded from the clock and
+// the system's random source, the leaderboard, settings and favourites read from the data folder.
+// A run that must repeat gives a seed: the simulation's generator, the narration's two and the
+// run's identity (runID) all come from it. Without the data folder nothing there is read or
+// written, so no favourite joins the new world and no record is filed.
+struct GameStart {
+  std::optional<std::uint64_t> seed;
+  bool dataFolder = true;
+};
+
 class Game final : public platform::App {
  public:
   // Builds the program's one game and starts its first run. The clock is replaceable for tests.
-  static base::Result<std::unique_ptr<Game>> create(base::Clock& clock = base::systemClock());
+  static base::Result<std::unique_ptr<Game>> create(base::Clock& clock = base::systemClock(),
+                                                    const GameStart& start = {});
 
   // --- platform::App ---
   base::Result<platform::LoopControl> update(platform::Host& host) override;
@@ -69,6 +84,9 @@ class Game final : public platform::App {
   void showHowToIfNew();
 
   // --- run statistics ---
+  // One frame's count of the living for the statistics line (highest and mean); a drawn frame
+  // counts itself, a run without a window counts each tick.
+  void tallyFrame(int living);
   std::string runStatsLine() const;
   void printRunStats() const;
   std::string healthLine(double fps) const;
@@ -100,10 +118,16 @@ class Game final : public platform::App {
   // --- the saved world (game_save.cpp) ---
   // Writes "save.json": the living creatures, the standing islands, the world size, the run key.
   base::Status saveGame();
+  // The same world written to `path` through the safe writer (the previous file kept as .bak).
+  base::Status saveGameTo(const std::filesystem::path& path);
   // Reads "save.json" and checks all of it first: an error changes nothing. Otherwise the run
   // going on ends (its statistics line, the leaderboard), and the saved creatures and islands
   // replace the pond's in the window's world, on fresh algae, continuing the saved run.
   base::Status loadGame();
+  // The same load from another file (the same checks, the same effects).
+  base::Status loadGameFrom(const std::filesystem::path& path);
+  // The load's effects for a save already read and checked (readSaveFile): cannot fail.
+  void loadSave(SaveData save);
   // The key under which the leaderboard files this run: the loaded world's, else
   // "<runID>-<run counter>".
   std::string runKey() const;

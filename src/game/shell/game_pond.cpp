@@ -15,6 +15,7 @@ void Game::initPondRun(int ox, int oy) {
   (void)oy;
   Pond& pond = world.pond;
   pond.numDescendants = 0;
+  pond.numStarved = 0;
   clearSlots(pond);
   algaeLayer.invalidate();
   base::Rng& rng = base::sharedRng();

@@ -26,19 +26,28 @@ base::Status Game::saveGame() {
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return base::makeError(fmt::format("mkdir {}: {}", dir->string(), ec.message()));
+  return saveGameTo(*dir / "save.json");
+}
+
+base::Status Game::saveGameTo(const std::filesystem::path& path) {
   const SaveData save = takeSave(world, runKey(), base::localTimestamp(std::chrono::system_clock::now()));
-  return writeJSONFile(*dir / "save.json", toJson(save));
+  return writeJSONFile(path, toJson(save));
 }
 
 base::Status Game::loadGame() {
   auto path = dataPath("save.json");
   if (!path) return path.error();
-  auto text = base::readDataFile(*path);
-  if (!text) return text.error();
-  if (!*text) return base::makeError(fmt::format("open {}: no such file or directory", path->string()));
-  auto read = readSave(**text);
+  return loadGameFrom(*path);
+}
+
+base::Status Game::loadGameFrom(const std::filesystem::path& path) {
+  auto read = readSaveFile(path);
   if (!read) return read.error();
-  SaveData save = std::move(*read);
+  loadSave(std::move(*read));
+  return {};
+}
+
+void Game::loadSave(SaveData save) {
   base::logf("Loading game: %d swimlets from save file\n", save.numRozirozu);
 
   // The file is good: the run going on ends here, as when a new world is started.
@@ -76,6 +85,7 @@ base::Status Game::loadGame() {
   algaeLayer.invalidate();
   maxCount = 0;
   pond.numDescendants = 0;
+  pond.numStarved = 0;
   iterations = 0;
   average = 0;
   startTime = clock().now();
@@ -84,7 +94,6 @@ base::Status Game::loadGame() {
   if (paused) pauseStartTime = startTime;
   sidePanel.reset();
   world.predators.resetRunCounters();
-  return {};
 }
 
 void Game::saveGameByKey() {

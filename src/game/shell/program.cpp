@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "base/log.h"
 #include "game/shell/command_line.h"
 #include "game/shell/game.h"
+#include "game/shell/headless.h"
 #include "game/shell/log_file.h"
 #include "game/shell/startup_hooks.h"
 #include "platform/window.h"
@@ -106,6 +108,18 @@ int runProgram(int argc, char** argv) {
     }
     if (!st) base::fatal("YouTube sign-in: " + st.error().message);
     return 0;
+  }
+
+  // -headless: the pond without a window, on the terminal; nothing below runs.
+  const auto headless = headlessOptions(sw);
+  if (!headless) {
+    std::fprintf(stderr, "%s\n", headless.error().message.c_str());
+    return 1;
+  }
+  if (*headless) {
+    std::atomic<bool> stop{false};
+    SignalWatcher watcher([&stop] { stop.store(true); });
+    return runHeadlessProgram(**headless, stop);
   }
 
   setupLogging(sw.debug, kVersion);

@@ -83,7 +83,10 @@ void stepPond(Pond& p) {
     const double food = feedSwimlet(p, *s);
     const double heading = swimletHunts(p, *s);
     moveSwimlet(p, *s, food, heading);
-    if (wasAlive && !s->isAlive && p.hooks.chatterStarved) p.hooks.chatterStarved(s);
+    if (wasAlive && !s->isAlive) {
+      ++p.numStarved;
+      if (p.hooks.chatterStarved) p.hooks.chatterStarved(s);
+    }
   }
   if (p.hooks.predatorsHunt) p.hooks.predatorsHunt();
   if (p.hooks.updateSwarms) p.hooks.updateSwarms();

@@ -52,7 +52,8 @@ class World {
 
 // The pond's share of one simulation step, in order: food patches grow, random seeding (1%),
 // a growth pass (3%), then with creatures: breeding, every creature feeds, hunts and moves
-// (chatterStarved for those that starve), predators hunt, swarms update, bodies spread apart.
+// (counted in numStarved and told to chatterStarved when they starve), predators hunt, swarms
+// update, bodies spread apart.
 // World::step runs predator movement before it and shores and islands after.
 void stepPond(Pond& p);
 

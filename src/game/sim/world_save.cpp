@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/file_read.h"
 #include "game/creatures/breeding.h"
+#include "game/files/data_dir.h"
 
 namespace game {
 
@@ -141,6 +143,13 @@ PlacedSave placeSave(World& world, SaveData save, const std::function<void(int s
   if (base::Status st = world.islands.loadIslands(pond, std::move(save.islands)); !st.ok()) world.islands.clearIslands(pond);
   world.predators.forgetCreatureTargets();
   return placed;
+}
+
+base::Result<SaveData> readSaveFile(const std::filesystem::path& path) {
+  auto text = base::readDataFile(path);
+  if (!text) return text.error();
+  if (!*text) return base::makeError(fmt::format("open {}: no such file or directory", path.string()));
+  return readSave(**text);
 }
 
 }  // namespace game

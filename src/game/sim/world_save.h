@@ -8,6 +8,7 @@
 // the world does on a load (run statistics, milestones, narration, the leaderboard's run) is
 // the shell's.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,9 @@ base::OrderedJson toJson(const SaveData& save);
 // fails the read; nothing is given then. A missing or null "rozirozu" reads as no creatures.
 base::Result<SaveData> saveFromJson(const base::Json& j);
 base::Result<SaveData> readSave(std::string_view text);
+// Reads and checks a save file: a regular file within the data files' size limit, read as
+// readSave reads. A missing file is an error ("open <path>: no such file or directory").
+base::Result<SaveData> readSaveFile(const std::filesystem::path& path);
 
 // What placing a save did.
 struct PlacedSave {

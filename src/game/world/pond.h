@@ -70,6 +70,7 @@ struct Pond {
   std::array<SwimletPtr, kSwimletSlots> rozirozu{};
   int numRozirozu = 0;     // slots in use: loops run over 0 .. numRozirozu-1
   int numDescendants = 0;  // births in this run
+  int numStarved = 0;      // creatures starved in this run (the predators count their kills)
   int carryingCapacity = kSwimletSlots;
 
   // The algae field and its growth.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/shell/command_line.h"
 
 TEST(CommandLine, ParsesTheFiveSwitchesInTheirForms) {
@@ -47,8 +51,34 @@ TEST(CommandLine, VersionAnswersAtOnceInEveryForm) {
 
 TEST(CommandLine, HelpListsEverySwitchWithItsText) {
   const std::string u = game::usageText("rozirozu");
-  for (const char* s : {"-debug", "-auto", "-youtube-login", "-stream", "-go-live", "-h", "-version",
+  for (const char* s : {"-debug", "-auto", "-youtube-login", "-stream", "-go-live", "-h", "-version", "  -headless STEPS\n",
+                        "  -seed N\n", "  -load FILE\n", "  -save FILE\n",
                         "Enable debug logging", "Print the version and exit",
                         "With -stream: go live as soon as the game starts, without Cmd/Ctrl+Y (for unattended restarts)"})
     EXPECT_NE(u.find(s), std::string::npos) << s;
+}
+
+TEST(CommandLine, SwitchesWithAValueTakeTheNextArgumentOrTheRestAfterTheSign) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::optional<std::string> headless, load;
+    bool autoMode;
+  };
+  const Case cases[] = {
+      {"after a space", {"-headless", "600", "-auto"}, "600", std::nullopt, true},
+      {"after =", {"-headless=600", "-load=a b.json"}, "600", "a b.json", false},
+      {"a value that looks like a switch is still the value", {"-load", "-auto"}, std::nullopt, "-auto", false},
+      {"so is --", {"-load", "--", "-auto"}, std::nullopt, "--", true},
+      {"missing at the end: empty", {"-auto", "-headless"}, "", std::nullopt, true},
+      {"given twice: the last one", {"-headless", "1", "-headless", "2"}, "2", std::nullopt, false},
+      {"not given", {"-auto"}, std::nullopt, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    const auto p = game::parseCommandLine(c.args);
+    EXPECT_TRUE(p.error.empty()) << c.what << ": " << p.error;
+    EXPECT_EQ(p.switches.headless, c.headless) << c.what;
+    EXPECT_EQ(p.switches.load, c.load) << c.what;
+    EXPECT_EQ(p.switches.autoMode, c.autoMode) << c.what;
+  }
 }

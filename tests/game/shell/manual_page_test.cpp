@@ -162,7 +162,7 @@ const std::vector<std::string>& page() {
 
 TEST(ManualPage, ListsTheSwitchesOfTheHelpWithTheirTexts) {
   const auto help = helpSwitches();
-  ASSERT_EQ(help.size(), 7u) << game::usageText("rozirozu");
+  ASSERT_EQ(help.size(), 11u) << game::usageText("rozirozu");
   std::map<std::string, std::string> documented;
   for (const auto& [tag, body] : pageEntries(page(), "OPTIONS")) {
     ASSERT_EQ(tag.rfind("-", 0), 0u) << tag;

@@ -25,7 +25,8 @@ base::Status Game::saveGame() {
   std::error_code ec;
   std::filesystem::create_directories(*dir, ec);
   if (ec) return base::makeError(fmt::format("mkdir {}: {}", dir->string(), ec.message()));
-  const SaveData save = takeSave(world, runKey(), base::localTimestamp(std::chrono::system_clock::now()));
+  SaveData save = takeSave(world, runKey(), base::localTimestamp(std::chrono::system_clock::now()));
+  save.story = story;
   return writeJSONFile(*dir / "save.json", toJson(save));
 }
 
@@ -43,6 +44,8 @@ base::Status Game::loadGame() {
   // The file is good: the run going on ends here, as when a new world is started.
   printRunStats();
   saveLeaderboard();
+  writeStoryOfRun();
+  story = std::move(save.story);
 
   const std::string run = save.run;
   Pond& pond = world.pond;

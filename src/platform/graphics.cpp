@@ -355,4 +355,43 @@ base::Status writePNG(const std::string& path, const PixelsRGBA& pixels) {
   return base::Status::success();
 }
 
+base::Result<std::string> encodePNG(const PixelsRGBA& pixels) {
+  if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxPixelsSide || pixels.height > kMaxPixelsSide ||
+      pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+    return base::makeError("pixel data does not match the image size");
+  initImageOnce();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
+                                                      pixels.height, 32, pixels.width * 4, kRGBA);
+  if (s == nullptr) return base::makeError(sdlError("wrapping pixels"));
+  // A write-only stream that appends to a string.
+  std::string out;
+  SDL_RWops* rw = SDL_AllocRW();
+  if (rw == nullptr) {
+    SDL_FreeSurface(s);
+    return base::makeError(sdlError("making a memory stream"));
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* ctx) -> Sint64 { return static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* ctx, Sint64 offset, int whence) -> Sint64 {
+    const auto size = static_cast<Sint64>(static_cast<std::string*>(ctx->hidden.unknown.data1)->size());
+    if ((whence == RW_SEEK_CUR || whence == RW_SEEK_END) && offset == 0) return size;
+    if (whence == RW_SEEK_SET && offset == size) return size;
+    return -1;
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t num) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(data), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  const int rc = IMG_SavePNG_RW(s, rw, 1);
+  SDL_FreeSurface(s);
+  if (rc != 0 || out.empty()) return base::makeError(std::string("encoding PNG: ") + IMG_GetError());
+  return out;
+}
+
 }  // namespace platform

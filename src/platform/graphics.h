@@ -222,5 +222,7 @@ struct PixelsRGBA {
 };
 base::Result<PixelsRGBA> decodePNG(std::span<const std::uint8_t> png);
 base::Status writePNG(const std::string& path, const PixelsRGBA& pixels);
+// The PNG bytes of the pixels, in memory (for writers that replace files safely).
+base::Result<std::string> encodePNG(const PixelsRGBA& pixels);
 
 }  // namespace platform

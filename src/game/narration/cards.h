@@ -39,6 +39,10 @@ struct Card {
   std::string title;
   std::vector<std::string> lines;
   SwimletPtr thumbOf;            // the swimlet pictured, or none
+  // A picture under the lines, artHeight high and as wide as the card's text (at least
+  // artWidth), drawn at (x, y) with the card's fading alpha.
+  std::function<void(platform::Canvas&, int x, int y, int w, int h, double alpha)> art;
+  int artWidth = 0, artHeight = 0;
   base::TimePoint shown{};
   base::Duration life{};
 };

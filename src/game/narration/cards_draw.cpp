@@ -63,10 +63,12 @@ void Cards::drawCard(platform::Canvas& screen, const CardView& view, const Card&
   const double d = view.textPixels, titleSize = 1.2 * d;
   int w = textWidth(card.title, titleSize);
   for (const std::string& l : card.lines) w = std::max(w, textWidth(l, d));
+  const int artH = card.art ? card.artHeight + 8 : 0;
+  if (card.art) w = std::max(w, card.artWidth);
   const int t = thumb ? 78 : 0;
   const int left = view.centerX - (w + t + 32) / 2;
   const int lh = lineHeight(d), titleLh = lineHeight(titleSize);
-  const int h = std::max(titleLh + static_cast<int>(card.lines.size()) * lh, t) + 24;
+  const int h = std::max(titleLh + static_cast<int>(card.lines.size()) * lh, t) + 24 + artH;
   screen.fillRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(w + t + 32),
                   static_cast<float>(h), withAlpha(14, 14, 34, 0.9 * alpha));
   screen.fillRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(w + t + 32), 3,
@@ -82,6 +84,7 @@ void Cards::drawCard(platform::Canvas& screen, const CardView& view, const Card&
   for (std::size_t i = 0; i < card.lines.size(); ++i)
     drawTextColor(screen, card.lines[i], textX, top + titleLh + static_cast<int>(i) * lh + 12,
                   withAlpha(255, 255, 255, alpha), d);
+  if (card.art) card.art(screen, left + 16, top + h - 12 - card.artHeight, w + t, card.artHeight, alpha);
 }
 
 void Cards::drawTitle(platform::Canvas& screen, const CardView& view, double alpha) {

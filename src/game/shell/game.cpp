@@ -192,6 +192,7 @@ TouchSituation Game::touchSituation() const {
   s.namesShown = !narration.namesHidden();
   s.chatterShown = !narration.chatterHidden();
   s.panelShown = sidePanel.shown();
+  s.storyShown = storyShow.open();
   s.updateCount = updateCount;
   return s;
 }
@@ -314,6 +315,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
                base::boolText(paused), world.pond.carryingCapacity, 100 * foodShare(world.pond));
   }
   sidePanel.update(panelIn, now);
+  updateStoryShow();
   if (!paused) runFrame(now);
   return platform::LoopControl::Continue;
 }
@@ -329,7 +331,9 @@ void Game::openNewWorldPrompt() { prompt.open(clock().now(), in.held(Key::N)); }
 void Game::startNewWorld() {
   printRunStats();
   saveLeaderboard();
+  writeStoryOfRun();
   Card summary = takeWorldSummary();
+  endStory(summary);
   init();
   showWorldSummary(std::move(summary));
   setStatus("New world");
@@ -358,6 +362,7 @@ void Game::runFrame(TimePoint now) {
   world.islands.animateIslands(world.pond);
   stepChatter();
   stepKeepAlive();
+  stepStory();
   updateCards();
   if (updateCount % 30 == 0) checkMilestones();
   if (updateCount % 30 == 0) checkAlarms();
@@ -445,6 +450,7 @@ void Game::shutdown() {
   stopChat();
   printRunStats();
   saveLeaderboard();
+  writeStoryOfRun();
   shutdownStreaming();
   saveFavoritesIfDirty();
 }
@@ -461,6 +467,7 @@ void Game::draw(platform::Host& /*host*/, platform::Canvas& screen) {
   drawHighlights(screen);
   drawAlarms(screen);
   drawStreamText(screen);
+  drawStory(screen);
   const UiView view = uiView();
   console.place(consolePlace());
   drawPanels(screen, view, start);

@@ -28,6 +28,8 @@
 #include "game/render/swimlet_draw.h"
 #include "game/sim/world.h"
 #include "game/sim/world_save.h"
+#include "game/story/story.h"
+#include "game/story/story_draw.h"
 #include "game/ui/about.h"
 #include "game/ui/console.h"
 #include "game/ui/input.h"
@@ -166,6 +168,21 @@ class Game final : public platform::App {
   LeaderboardPanel board;
   // The scaled layer the leaderboard, the side panel and the designer draw in.
   PanelLayer panelLayer;
+
+  // The pond's story: every family's living count over the run, its page over the pond (G)
+  // and the files written when a run ends (game_story.cpp).
+  Story story;
+  StoryShow storyShow;
+  StoryPage storyPage;
+  void toggleStory();
+  // Each update tick: unattended showings; while running, a sample when one is due.
+  void updateStoryShow() { storyShow.update(clock().now()); }
+  void stepStory();
+  void drawStory(platform::Canvas& screen);
+  // The run ends (a new world, a load, quitting): its story goes to the history folder.
+  void writeStoryOfRun();
+  // The story of the run that ends, small, on its summary card; the next run's starts empty.
+  void endStory(Card& summary);
 
   // Alarms over population and food, nature's rescue (-auto) and the keep-alive.
   Alarms alarms;

@@ -30,7 +30,8 @@ base::Status Game::saveGame() {
 }
 
 base::Status Game::saveGameTo(const std::filesystem::path& path) {
-  const SaveData save = takeSave(world, runKey(), base::localTimestamp(std::chrono::system_clock::now()));
+  SaveData save = takeSave(world, runKey(), base::localTimestamp(std::chrono::system_clock::now()));
+  save.story = story;
   return writeJSONFile(path, toJson(save));
 }
 
@@ -53,6 +54,8 @@ void Game::loadSave(SaveData save) {
   // The file is good: the run going on ends here, as when a new world is started.
   printRunStats();
   saveLeaderboard();
+  writeStoryOfRun();
+  story = std::move(save.story);
 
   const std::string run = save.run;
   Pond& pond = world.pond;

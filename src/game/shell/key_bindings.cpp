@@ -161,6 +161,11 @@ void Game::buildShortcuts() {
     startSwarmByKey();
     return true;
   });
+  // The pond's story.
+  k.add({Key::G, Mods::NoCtrl}, Fires::OnHold, [this] {
+    toggleStory();
+    return true;
+  });
 }
 
 void Game::handleKeys(platform::Host& host) {

@@ -1,5 +1,7 @@
 #include "game/shell/startup_hooks.h"
 
+#include "base/env.h"
+#include "base/log.h"
 #include "chat/login_run.h"
 #include "game/shell/game.h"
 #include "platform/icons.h"
@@ -16,6 +18,11 @@ void enableAutoMode(Game& game) {
   // Unattended mode holds for the program's life: new worlds and loads keep it.
   game.alarms.setAutoRescue(true);
   if (auto lead = game.world.predators.lead()) lead->autoMode = true;
+  // The pond's story shows by itself now and then, so that a broadcast tells it.
+  auto every = storyAutoEvery(base::processEnv("STREAM_STORY_MINUTES"));
+  if (!every) base::logf("Story: %s; showing it every 30 minutes", every.error().message);
+  const base::Duration gap = every ? *every : base::Duration{kStoryAutoEvery};
+  game.storyShow.setAuto(gap, game.clock().now());
 }
 void setTitleCardClock(Game& game) { game.narration.cards().startTitle(game.clock().now()); }
 base::Status enableStreaming(Game& game) {

@@ -42,6 +42,7 @@ base::OrderedJson toJson(const SaveData& save) {
     j["islands"] = std::move(islands);
   }
   if (!save.run.empty()) j["run"] = save.run;
+  if (!save.story.empty()) j["story"] = toJson(save.story);
   return j;
 }
 
@@ -96,6 +97,11 @@ base::Result<SaveData> saveFromJson(const base::Json& j) {
     auto read = islandsFromJson(*islands, save.worldWidth, save.worldHeight);
     if (!read) return base::makeError("save: " + read.error().message);
     save.islands = std::move(*read);
+  }
+  if (const base::Json* story = r.child("story")) {
+    auto read = storyFromJson(*story);
+    if (!read) return base::makeError("save: " + read.error().message);
+    save.story = std::move(*read);
   }
   return save;
 }

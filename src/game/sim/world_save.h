@@ -19,6 +19,7 @@
 #include "game/creatures/swimlet.h"
 #include "game/islands/islands.h"
 #include "game/sim/world.h"
+#include "game/story/story.h"
 
 namespace game {
 
@@ -39,6 +40,7 @@ struct SaveData {
   std::string timestamp;             // local time of the save, RFC 3339 with the zone offset
   std::vector<Island> islands;
   std::string run;                   // the leaderboard run key; may be empty
+  Story story;                       // the run's story so far; empty in saves made before it
 };
 
 // The save of a world: its living creatures in slot order (shared, not copied: encode the save
@@ -47,7 +49,8 @@ struct SaveData {
 SaveData takeSave(const World& world, std::string runKey, std::string timestamp);
 
 // The JSON form, keys in the order "rozirozu", "num_rozirozu", "world_width", "world_height",
-// "timestamp", "islands" (left out when there are none), "run" (left out when empty).
+// "timestamp", "islands" (left out when there are none), "run" (left out when empty), "story"
+// (left out when empty).
 base::OrderedJson toJson(const SaveData& save);
 
 // Reads a save strictly and whole: a syntax error, a key of the wrong type, a world size outside

@@ -27,7 +27,7 @@ std::vector<std::string> howToLines(bool touch, bool streaming) {
                           "Hold on an island: sink it\tPause, then touch a swimlet: inspect it",
                           "Keep: make that swimlet a favorite\tSlower / Faster: speed",
                           "Stick: steer the predator\tBite: bite",
-                          "Menu: swarm, predators, room, names,\tchatter, text size, save, load, new world", "",
+                          "Menu: swarm, predators, room, names,\tchatter, text size, save, load, new world, story", "",
                           "Tap to close"})
       l.emplace_back(s);
     return l;
@@ -43,7 +43,8 @@ std::vector<std::string> howToLines(bool touch, bool streaming) {
                         "M: predator keeps or switches prey\t/ : commands (!food C4, !name Bob)",
                         "L: names over swimlets\tC: chatter on or off", "H: side panel\tI: this help (Tab: About)",
                         "Ctrl + = / -: bigger or smaller text\tF11: fullscreen",
-                        "Ctrl+S: save the world\tCtrl+L: load it", "Shift+N: new world\tClose the window: quit"})
+                        "Ctrl+S: save the world\tCtrl+L: load it", "Shift+N: new world\tClose the window: quit",
+                        "G: the pond's story (every family over the run)"})
     l.emplace_back(s);
   l.emplace_back(streaming ? "Ctrl+Y: go live, or stop\tEsc: close this, the editor, fullscreen"
                            : "Esc: close this, the editor, fullscreen");

@@ -64,6 +64,7 @@ std::vector<std::pair<std::string, bool>> TouchControls::menuLabels(const TouchS
       {"Save", false},
       {"Load", false},
       {"New world", false},
+      {"Pond's story", s.storyShown},
   };
 }
 
@@ -127,6 +128,7 @@ std::vector<TouchControl> TouchControls::controls(const TouchSituation& s) const
         {Key::ControlLeft, Key::Equal}, {Key::ControlLeft, Key::Minus},
         {Key::I},           {Key::ControlLeft, Key::S},
         {Key::ControlLeft, Key::L},     {Key::ShiftLeft, Key::N},
+        {Key::G},
     };
     const auto labels = menuLabels(s);
     const int n = static_cast<int>(labels.size());

@@ -46,6 +46,7 @@ struct TouchSituation {
   bool leadOpportunistic = false;
   double leadHeading = 0;       // degrees
   bool boardShown = false, namesShown = true, chatterShown = true, panelShown = false;
+  bool storyShown = false;
   int updateCount = 0;
 };
 

@@ -92,9 +92,9 @@ TEST_F(AboutTest, TabCyclesPagesAndLongPagesScroll) {
 
 TEST(AboutPagesText, TheCtrlYRowOnlyWhenStreamingAndTheLicenceIsTheFontsFile) {
   const auto plain = game::howToLines(false, false), live = game::howToLines(false, true);
-  EXPECT_EQ(plain.size(), 22u);
-  EXPECT_EQ(plain[19], "Esc: close this, the editor, fullscreen");
-  EXPECT_EQ(live[19], "Ctrl+Y: go live, or stop\tEsc: close this, the editor, fullscreen");
+  EXPECT_EQ(plain.size(), 23u);
+  EXPECT_EQ(plain[20], "Esc: close this, the editor, fullscreen");
+  EXPECT_EQ(live[20], "Ctrl+Y: go live, or stop\tEsc: close this, the editor, fullscreen");
   EXPECT_EQ(game::howToLines(true, true).back(), "Tap to close");
   EXPECT_EQ(game::aboutLines()[0], std::string("Rozirozu ") + ROZIROZU_VERSION);
   const auto& lic = game::licenseLines();

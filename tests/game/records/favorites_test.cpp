@@ -227,7 +227,7 @@ TEST(Favorites, ABadEntryIsSkippedWithALogLineAndTheRestKept) {
   const std::string longName = std::string(1001, 'n');
   Store s;
   writeFile(s.store.file(), "{\"favorites\": [{\"name\": \"Kept\", \"swimlet\": " + body + "}, {\"name\": \"" +
-                                longName + "\", \"swimlet\": " + body + "}, {\"name\": \"Odd\", \"swimlet\": {\"x\": 1}}, " +
+                                longName + "\", \"swimlet\": " + body + "}, {\"name\": \"Odd\", \"swimlet\": {\"x\": \"y\"}}, " +
                                 "{\"name\": \"Also kept\", \"swimlet\": " + body + "}]}");
   fakes::LogCapture log;
   ASSERT_TRUE(s.store.load().ok());

@@ -1,6 +1,7 @@
 #include "game/shell/headless.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -49,6 +50,8 @@ base::Status checkSaveTarget(const std::string& file) {
 }  // namespace
 
 base::Result<int> readSteps(std::string_view text) {
+  if (text.empty())
+    return base::makeError(fmt::format("-headless needs a number of steps (a whole number from 1 to {})", kMaxHeadlessSteps));
   const std::optional<long long> v = readDigits<long long>(text);
   if (!v || *v < 1 || *v > kMaxHeadlessSteps)
     return base::makeError(fmt::format("-headless: {} is not a number of steps (a whole number from 1 to {})",
@@ -57,6 +60,7 @@ base::Result<int> readSteps(std::string_view text) {
 }
 
 base::Result<std::uint64_t> readSeed(std::string_view text) {
+  if (text.empty()) return base::makeError(fmt::format("-seed needs a seed (a whole number from 0 to {})", UINT64_MAX));
   const std::optional<std::uint64_t> v = readDigits<std::uint64_t>(text);
   if (!v)
     return base::makeError(fmt::format("-seed: {} is not a seed (a whole number from 0 to {})", base::quoted(text),

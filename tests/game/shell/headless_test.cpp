@@ -111,7 +111,9 @@ TEST(Headless, SwitchesAndTheirValues) {
     }
     ASSERT_TRUE(o.ok()) << c.what << ": " << o.error().message;
     EXPECT_EQ(o->has_value(), c.steps > 0) << c.what;
-    if (*o) EXPECT_EQ((*o)->steps, c.steps) << c.what;
+    if (*o) {
+      EXPECT_EQ((*o)->steps, c.steps) << c.what;
+    }
   }
   // Everything at once, in either form.
   const auto all = headlessOptions(
@@ -124,6 +126,7 @@ TEST(Headless, SwitchesAndTheirValues) {
 }
 
 TEST(Headless, PrintsTheSeedTheRowsAndTheStatisticsLine) {
+  const bool videoBefore = SDL_WasInit(SDL_INIT_VIDEO) != 0;  // (another test of this program may have)
   const Ran r = run(options(1300), 7);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = r.lines();
@@ -142,7 +145,9 @@ TEST(Headless, PrintsTheSeedTheRowsAndTheStatisticsLine) {
   EXPECT_NE(r.err.find("1300 steps in "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" steps a second"), std::string::npos) << r.err;
   // No window, no video driver.
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  if (!videoBefore) {
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  }
 }
 
 TEST(Headless, OneSeedRepeatsTheRunAndAnotherDoesNot) {
@@ -197,7 +202,7 @@ TEST(Headless, BadFilesStopTheRunWithAMessage) {
       {"no such world", (dir / "none.json").string(), "", "Can't load "},
       {"no such world, named", (dir / "none.json").string(), "", "no such file or directory"},
       {"a broken file", (dir / "broken.json").string(), "", "Can't load "},
-      {"a world too small", (dir / "tiny.json").string(), "", "world_width"},
+      {"a world too small", (dir / "tiny.json").string(), "", "found 20 x 480"},
       {"a folder to load", (dir / "folder").string(), "", "Can't load "},
       {"a save into a missing folder", kWorld, (dir / "nowhere" / "out.json").string(), "does not exist"},
       {"a save onto a folder", kWorld, (dir / "folder").string(), "is a folder"},

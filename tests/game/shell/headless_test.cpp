@@ -188,6 +188,22 @@ TEST(Headless, AnInterruptEndsTheRunInOrder) {
   EXPECT_EQ(saved->worldWidth, 640);
 }
 
+TEST(Headless, AClosedOutputStopsTheRun) {
+  std::string out, err;
+  HeadlessOutput io;
+  int writes = 0;
+  io.out = [&](std::string_view t) {
+    out.append(t);
+    return ++writes < 2;  // the reader goes away at the first row
+  };
+  io.err = [&](std::string_view t) { err.append(t); };
+  const std::atomic<bool> never{false};
+  EXPECT_EQ(runHeadless(options(60000), 2, never, io), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+  EXPECT_NE(err.find("The output was closed; the run stopped"), std::string::npos) << err;
+  EXPECT_NE(err.find("600 steps in "), std::string::npos) << err;
+}
+
 TEST(Headless, BadFilesStopTheRunWithAMessage) {
   TempDir dir;
   writeFile(dir / "broken.json", "{\"rozirozu\": [], \"world_width\": 640");

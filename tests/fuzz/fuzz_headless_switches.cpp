@@ -41,7 +41,7 @@ void checkMessage(const std::string& message, std::string_view prefix, std::stri
     const auto u = static_cast<unsigned char>(c);
     check(u >= 0x20 && u != 0x7F, "a refusal shows no raw control character", message);
   }
-  if (value.size() < 200 && value.find_first_of("\"\\") == std::string_view::npos) {
+  if (!value.empty() && value.size() < 200 && value.find_first_of("\"\\") == std::string_view::npos) {
     bool plain = true;
     for (char c : value) plain = plain && c >= 0x20 && c < 0x7F;
     if (plain) check(message.find("\"" + std::string(value) + "\"") != std::string::npos, "a refusal quotes the value", message);
@@ -57,7 +57,7 @@ void checkValue(std::string_view arg) {
     const auto again = game::readSteps(std::to_string(*steps));
     check(again.ok() && *again == *steps, "accepted steps read back from their decimal text");
   } else {
-    checkMessage(steps.error().message, "-headless: ", arg);
+    checkMessage(steps.error().message, "-headless", arg);
   }
   const auto seed = game::readSeed(arg);
   check(seed.ok() == decimalAtMost(arg, "18446744073709551615"), "readSeed takes exactly the 64-bit decimal numbers",
@@ -66,7 +66,7 @@ void checkValue(std::string_view arg) {
     const auto again = game::readSeed(std::to_string(*seed));
     check(again.ok() && *again == *seed, "an accepted seed reads back from its decimal text");
   } else {
-    checkMessage(seed.error().message, "-seed: ", arg);
+    checkMessage(seed.error().message, "-seed", arg);
   }
 }
 

@@ -1,8 +1,10 @@
 #include "game/shell/headless.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fmt/format.h>
@@ -49,6 +51,8 @@ base::Status checkSaveTarget(const std::string& file) {
 }  // namespace
 
 base::Result<int> readSteps(std::string_view text) {
+  if (text.empty())
+    return base::makeError(fmt::format("-headless needs a number of steps (a whole number from 1 to {})", kMaxHeadlessSteps));
   const std::optional<long long> v = readDigits<long long>(text);
   if (!v || *v < 1 || *v > kMaxHeadlessSteps)
     return base::makeError(fmt::format("-headless: {} is not a number of steps (a whole number from 1 to {})",
@@ -57,6 +61,7 @@ base::Result<int> readSteps(std::string_view text) {
 }
 
 base::Result<std::uint64_t> readSeed(std::string_view text) {
+  if (text.empty()) return base::makeError(fmt::format("-seed needs a seed (a whole number from 0 to {})", UINT64_MAX));
   const std::optional<std::uint64_t> v = readDigits<std::uint64_t>(text);
   if (!v)
     return base::makeError(fmt::format("-seed: {} is not a seed (a whole number from 0 to {})", base::quoted(text),
@@ -159,12 +164,14 @@ int runHeadless(const HeadlessOptions& options, std::uint64_t seed, const std::a
   bool outputGone = !io.out(fmt::format("# seed {}\n{}\n", seed, headlessHeader()));
 
   const auto began = std::chrono::steady_clock::now();
+  const std::clock_t cpuBegan = std::clock();
   const int first = g.simSteps;
   while (!outputGone && !stop.load() && g.simSteps - first < options.steps) {
     run.tick(options.steps - (g.simSteps - first));
     if ((g.simSteps - first) % kHeadlessRowSteps == 0) outputGone = !io.out(headlessRow(g) + "\n");
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuBegan) / CLOCKS_PER_SEC;
   const int ran = g.simSteps - first;
 
   int status = 0;
@@ -179,8 +186,9 @@ int runHeadless(const HeadlessOptions& options, std::uint64_t seed, const std::a
       status = 1;
     }
   }
-  io.err(fmt::format("{} steps in {:.1f} s: {:.0f} steps a second{}\n", ran, seconds,
-                     seconds > 0 ? ran / seconds : 0.0, stop.load() ? " (interrupted)" : ""));
+  // The processor time beside the wall time: on a busy machine the first says what the run costs.
+  io.err(fmt::format("{} steps in {:.1f} s ({:.1f} s of processor time): {:.0f} steps a second{}\n", ran, seconds,
+                     cpuSeconds, seconds > 0 ? ran / seconds : 0.0, stop.load() ? " (interrupted)" : ""));
   return status;
 }
 

@@ -99,8 +99,8 @@ struct HeadlessOutput {
 int runHeadless(const HeadlessOptions& options, std::uint64_t seed, const std::atomic<bool>& stop,
                 const HeadlessOutput& io);
 
-// The program's side: reads the options (a bad one: its message and status 1), quiets the log
-// unless -debug, draws a seed when none is given and runs on standard output and error.
+// The program's side: quiets the log unless -debug, draws a seed from the system's random
+// source when none is given, and runs on standard output and standard error.
 int runHeadlessProgram(const HeadlessOptions& options, const std::atomic<bool>& stop);
 
 }  // namespace game

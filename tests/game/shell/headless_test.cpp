@@ -84,14 +84,14 @@ TEST(Headless, SwitchesAndTheirValues) {
       {"a negative number (taken as the value)", {"-headless", "-5"}, "\"-5\" is not a number of steps"},
       {"a space", {"-headless", " 5"}, "is not a number of steps"},
       {"a fraction", {"-headless=1.5"}, "is not a number of steps"},
-      {"missing steps", {"-headless"}, "-headless: \"\" is not a number of steps"},
+      {"missing steps", {"-headless"}, "-headless needs a number of steps (a whole number from 1 to 2000000000)"},
       {"another switch where the steps go", {"-headless", "-auto"}, "\"-auto\" is not a number of steps"},
       {"a control character is quoted", {"-headless", "1\n2"}, "\"1\\n2\""},
       {"the largest seed", {"-headless", "5", "-seed", "18446744073709551615"}, nullptr, 5},
       {"a seed too large", {"-headless", "5", "-seed", "18446744073709551616"},
        "-seed: \"18446744073709551616\" is not a seed (a whole number from 0 to 18446744073709551615)"},
       {"a negative seed", {"-headless", "5", "-seed=-1"}, "is not a seed"},
-      {"an empty seed", {"-headless", "5", "-seed="}, "is not a seed"},
+      {"an empty seed", {"-headless", "5", "-seed="}, "-seed needs a seed"},
       {"seed without headless", {"-seed", "5"}, "-seed, -load and -save work only together with -headless"},
       {"load without headless", {"-load", "w.json"}, "only together with -headless"},
       {"save without headless", {"-save=out.json"}, "only together with -headless"},
@@ -111,7 +111,9 @@ TEST(Headless, SwitchesAndTheirValues) {
     }
     ASSERT_TRUE(o.ok()) << c.what << ": " << o.error().message;
     EXPECT_EQ(o->has_value(), c.steps > 0) << c.what;
-    if (*o) EXPECT_EQ((*o)->steps, c.steps) << c.what;
+    if (*o) {
+      EXPECT_EQ((*o)->steps, c.steps) << c.what;
+    }
   }
   // Everything at once, in either form.
   const auto all = headlessOptions(
@@ -124,6 +126,7 @@ TEST(Headless, SwitchesAndTheirValues) {
 }
 
 TEST(Headless, PrintsTheSeedTheRowsAndTheStatisticsLine) {
+  const bool videoBefore = SDL_WasInit(SDL_INIT_VIDEO) != 0;  // (another test of this program may have)
   const Ran r = run(options(1300), 7);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto lines = r.lines();
@@ -142,7 +145,9 @@ TEST(Headless, PrintsTheSeedTheRowsAndTheStatisticsLine) {
   EXPECT_NE(r.err.find("1300 steps in "), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(" steps a second"), std::string::npos) << r.err;
   // No window, no video driver.
-  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  if (!videoBefore) {
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  }
 }
 
 TEST(Headless, OneSeedRepeatsTheRunAndAnotherDoesNot) {
@@ -183,6 +188,22 @@ TEST(Headless, AnInterruptEndsTheRunInOrder) {
   EXPECT_EQ(saved->worldWidth, 640);
 }
 
+TEST(Headless, AClosedOutputStopsTheRun) {
+  std::string out, err;
+  HeadlessOutput io;
+  int writes = 0;
+  io.out = [&](std::string_view t) {
+    out.append(t);
+    return ++writes < 2;  // the reader goes away at the first row
+  };
+  io.err = [&](std::string_view t) { err.append(t); };
+  const std::atomic<bool> never{false};
+  EXPECT_EQ(runHeadless(options(60000), 2, never, io), 1);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+  EXPECT_NE(err.find("The output was closed; the run stopped"), std::string::npos) << err;
+  EXPECT_NE(err.find("600 steps in "), std::string::npos) << err;
+}
+
 TEST(Headless, BadFilesStopTheRunWithAMessage) {
   TempDir dir;
   writeFile(dir / "broken.json", "{\"rozirozu\": [], \"world_width\": 640");
@@ -197,7 +218,7 @@ TEST(Headless, BadFilesStopTheRunWithAMessage) {
       {"no such world", (dir / "none.json").string(), "", "Can't load "},
       {"no such world, named", (dir / "none.json").string(), "", "no such file or directory"},
       {"a broken file", (dir / "broken.json").string(), "", "Can't load "},
-      {"a world too small", (dir / "tiny.json").string(), "", "world_width"},
+      {"a world too small", (dir / "tiny.json").string(), "", "found 20 x 480"},
       {"a folder to load", (dir / "folder").string(), "", "Can't load "},
       {"a save into a missing folder", kWorld, (dir / "nowhere" / "out.json").string(), "does not exist"},
       {"a save onto a folder", kWorld, (dir / "folder").string(), "is a folder"},
@@ -226,42 +247,60 @@ TEST(Headless, SaveReplacesTheFileSafelyAndLoadsBack) {
 }
 
 // The window's calls around the same ticks: the layout every frame, the update on a host with a
-// renderer, a frame drawn offscreen after every tick.
+// renderer, a frame drawn offscreen after every tick. (One run after the other: the simulation's
+// generator is the program's one.)
 TEST(Headless, TheWindowAddsNothingToTheRules) {
   const HeadlessOptions o = options(0, kWorld, "", true);
+  const int steps = 1800;
+  struct Outcome {
+    std::string row, world;
+    std::vector<std::uint8_t> algae;
+    std::vector<std::pair<double, double>> predators;
+    int capacity = 0, draws = 0;
+  };
+  const auto outcome = [](const Game& g) {
+    Outcome r;
+    r.row = headlessRow(g);
+    r.world = base::toIndentedJson(toJson(takeSave(g.world, "run", "now")));
+    r.algae.assign(g.world.pond.worldMap.values().begin(), g.world.pond.worldMap.values().end());
+    for (const auto& p : g.world.predators.predators()) r.predators.emplace_back(p->x, p->y);
+    r.capacity = g.world.pond.carryingCapacity;
+    r.draws = g.drawCount;
+    return r;
+  };
+
   auto headless = HeadlessRun::start(o, 21);
+  ASSERT_TRUE(headless.ok()) << headless.error().message;
+  for (int done = 0; done < steps; done += 6) (*headless)->tick(steps - done);
+  ASSERT_EQ((*headless)->game().simSteps, steps);
+  const Outcome a = outcome((*headless)->game());
+
   auto windowed = HeadlessRun::start(o, 21);
-  ASSERT_TRUE(headless.ok() && windowed.ok());
+  ASSERT_TRUE(windowed.ok());
   auto gfx = platform::Graphics::createOffscreen();
   ASSERT_TRUE(gfx.ok());
-  Game& a = (*headless)->game();
   Game& b = (*windowed)->game();
   platform::Image screen = *(*gfx)->newImage(640, 480);
   platform::FakeHost host(gfx->get());
-  const int steps = 1800;
+  b.speedLevel = 10;
   for (int done = 0; done < steps; done += 6) {
-    (*headless)->tick(steps - done);
     b.layout(640, 480);
-    b.speedLevel = 10;
     ASSERT_TRUE(b.update(host).ok());
     (*windowed)->clock().advance(std::chrono::nanoseconds(16'666'667));
     platform::Canvas canvas(**gfx, screen);
     b.draw(host, canvas);
   }
-  ASSERT_EQ(a.simSteps, steps);
   ASSERT_EQ(b.simSteps, steps);
-  EXPECT_GT(b.drawCount, 0);
-  EXPECT_EQ(headlessRow(a), headlessRow(b));
-  const auto worldText = [](const Game& g) { return base::toIndentedJson(toJson(takeSave(g.world, "run", "now"))); };
-  EXPECT_EQ(worldText(a), worldText(b));
-  EXPECT_TRUE(std::equal(a.world.pond.worldMap.values().begin(), a.world.pond.worldMap.values().end(),
-                         b.world.pond.worldMap.values().begin(), b.world.pond.worldMap.values().end()));
-  ASSERT_EQ(a.world.predators.size(), b.world.predators.size());
-  for (int i = 0; i < a.world.predators.size(); ++i) {
-    EXPECT_EQ(a.world.predators.predators()[static_cast<std::size_t>(i)]->x, b.world.predators.predators()[static_cast<std::size_t>(i)]->x);
-    EXPECT_EQ(a.world.predators.predators()[static_cast<std::size_t>(i)]->y, b.world.predators.predators()[static_cast<std::size_t>(i)]->y);
-  }
-  EXPECT_EQ(a.world.pond.carryingCapacity, kSwimletSlots);
+  const Outcome w = outcome(b);
+
+  EXPECT_EQ(a.draws, 0);
+  EXPECT_GT(w.draws, 0);
+  EXPECT_EQ(a.row, w.row);
+  EXPECT_EQ(a.world, w.world);
+  EXPECT_TRUE(a.algae == w.algae);
+  EXPECT_EQ(a.predators, w.predators);
+  EXPECT_EQ(a.capacity, kSwimletSlots);
+  EXPECT_EQ(w.capacity, kSwimletSlots);
 }
 
 }  // namespace

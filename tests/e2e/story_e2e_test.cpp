@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <regex>
+
 #include "harness.h"
 
 using namespace e2e;
@@ -59,7 +62,8 @@ TEST_F(StoryEndToEnd, GShowsThePageAndANewWorldWritesTheRunsFiles) {
   EXPECT_EQ(files[1].extension(), ".png");
   EXPECT_EQ(files[0].stem(), files[1].stem());
   const std::string csv = readFile(files[0]);
-  EXPECT_EQ(csv.rfind("time_s,family,family_name,living\n0,", 0), 0u) << csv.substr(0, 200);
+  const std::regex rows(R"(time_s,family,family_name,living\n([0-9.e+-]+,\d+,[^\n]*,[0-9.]+\n)+)");
+  EXPECT_TRUE(std::regex_match(csv, rows)) << csv.substr(0, 300);
   EXPECT_EQ(capture("identify -format %wx%h " + files[1].string() + " 2>/dev/null"), "1280x720");
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);

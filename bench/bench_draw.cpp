@@ -12,7 +12,8 @@
 // as pictures: the first draw, a steady frame, a frame with one figure changed, and the same
 // with 50 favourites listed; one minimap rebuild at 1920x1080; the leaderboard panel on "This
 // run". Then the touch bar and its open menu, the console and two alarm boxes with the
-// keep-alive status. text_draws and uploads count texts drawn and pixel uploads per frame.
+// keep-alive status; the pond's story page, steady and rebuilt. text_draws and uploads count
+// texts drawn and pixel uploads per frame.
 //
 //   ./bench_draw [--benchmark_filter=...]
 #include <SDL.h>
@@ -30,6 +31,7 @@
 #include "game/algae/algae_draw.h"
 #include "game/designer/designer.h"
 #include "game/shell/game.h"
+#include "game/story/story_draw.h"
 #include "game/ui/panel_layer.h"
 #include "game/render/swimlet_draw.h"
 #include "platform/draw_counts.h"
@@ -437,6 +439,50 @@ void BM_AlarmBoxes(benchmark::State& state) {
   state.counters["keepalive"] = alarms.keepAlive().on();
 }
 BENCHMARK(BM_AlarmBoxes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The pond's story over a 1280x800 screen: a full story (1,999 samples, the most before pairs
+// merge; 40 families alive at a time out of 120 founded) on the page, steady (the kept picture
+// copied, a family under the pointer) or rebuilt every frame (two such stories in turn, as when
+// every frame brought a new sample). Args: renderer, rebuilt.
+void BM_StoryPage(benchmark::State& state) {
+  Graphics* gr = pick(state);
+  if (gr == nullptr) return;
+  const bool rebuilt = state.range(1) != 0;
+  auto fullStory = [](int shift) {
+    game::Story story;
+    for (int i = 0; story.samples().size() < game::kStoryMaxSamples - 1; ++i) {
+      game::PondCensus c;
+      for (int f = 0; f < 40; ++f) {
+        const int lineage = 1 + f + (i / 25) % 80;
+        const auto shade = [&](int k) { return static_cast<std::uint8_t>(lineage * k); };
+        c.families.push_back(game::FamilyCensus{lineage, 1 + (i + 7 * f + shift) % 6, "Family " + std::to_string(lineage),
+                                                "Zib", game::Rgba{shade(37), shade(91), shade(53), 255}});
+      }
+      story.addSample(5.0 * i, c);
+    }
+    return story;
+  };
+  const game::Story stories[2] = {fullStory(0), fullStory(1)};
+  game::StoryPage page;
+  game::StoryPageView view;
+  view.box = game::storyPageBox(0, 1070, 0, 800);
+  view.textSize = 14;
+  view.pointerValid = true;
+  view.pointerX = 500, view.pointerY = 600;
+  Image screen = gr->newImage(1280, 800).value();
+  CountsPerFrame counts;
+  int frame = 0;
+  for (auto _ : state) {
+    Canvas cv(*gr, screen);
+    page.draw(cv, stories[rebuilt ? ++frame % 2 : 0], view);
+    finish(*gr, screen);
+  }
+  counts.report(state);
+  state.counters["samples"] = static_cast<double>(stories[0].samples().size());
+  state.counters["families"] = static_cast<double>(stories[0].families().size());
+  state.counters["builds"] = page.builds();
+}
+BENCHMARK(BM_StoryPage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -28,10 +28,10 @@ constexpr int kWorldViewRight = 1070;  // the side panel's edge
 const char* const kBarLabels[] = {"Swimlet", "Algae", "Mud", "Sink", "Pause", "Slower", "Faster", "Menu"};
 enum BarButton { kSwimlet = 0, kAlgae, kMud, kSink, kPause, kSlower, kFaster, kMenu };
 
-// A menu cell's centre: item j of 18 in column j % 3, row j / 3 of six rows whose last ends
+// A menu cell's centre: item j of 19 in column j % 3, row j / 3 of seven rows whose last ends
 // 12 pixels above the bar.
 std::pair<int, int> menuCell(int j) {
-  const int col = j % 3, row = j / 3, rows = 6;
+  const int col = j % 3, row = j / 3, rows = 7;
   const int top = (kBarTop - 12) - (rows - row) * 44 - (rows - 1 - row) * 6;
   return {10 + col * (124 + 6) + 62, top + 22};
 }

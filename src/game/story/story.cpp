@@ -113,7 +113,14 @@ void Story::addSample(double t, const PondCensus& census) {
   s.time = t;
   s.generation = census.generation;
   s.counts.reserve(std::min(census.families.size(), kStoryMaxCounts));
-  for (const FamilyCensus& f : census.families) {
+  // Families first seen together are founded in the order of their lineage numbers.
+  std::vector<const FamilyCensus*> byNumber;
+  byNumber.reserve(census.families.size());
+  for (const FamilyCensus& f : census.families) byNumber.push_back(&f);
+  std::stable_sort(byNumber.begin(), byNumber.end(),
+                   [](const FamilyCensus* a, const FamilyCensus* b) { return a->lineage < b->lineage; });
+  for (const FamilyCensus* fp : byNumber) {
+    const FamilyCensus& f = *fp;
     if (f.living <= 0) continue;
     const int index = familyIndex(f);
     if (index < 0) continue;
@@ -175,7 +182,9 @@ void Story::mergePairs() {
 
 void Story::mark(double t, StoryMarkKind kind) {
   if (!std::isfinite(t) || marks_.size() >= kStoryMaxMarks) return;
-  marks_.push_back(StoryMark{std::clamp(t, 0.0, kStoryMaxTime), kind});
+  t = std::clamp(t, 0.0, kStoryMaxTime);
+  marks_.push_back(StoryMark{t, kind});
+  last_ = std::max(last_, t);
   version_ = nextVersion();
 }
 
@@ -257,6 +266,18 @@ base::OrderedJson toJson(const Story& story) {
 
 namespace {
 
+// Single values, their refusal led by the place.
+base::Result<int> intAt(const base::Json& v, const std::string& where, std::string_view what, int lo, int hi) {
+  auto r = base::readInt(v, what, lo, hi);
+  if (!r) return base::makeError(where + ": " + r.error().message);
+  return r;
+}
+base::Result<double> doubleAt(const base::Json& v, const std::string& where, std::string_view what) {
+  auto r = base::readDouble(v, what);
+  if (!r) return base::makeError(where + ": " + r.error().message);
+  return r;
+}
+
 base::Result<StoryFamily> familyFromJson(const base::Json& j, const std::string& where) {
   if (!j.is_object()) return base::makeError(where + ": expected an object");
   StoryFamily f;
@@ -273,7 +294,7 @@ base::Result<StoryFamily> familyFromJson(const base::Json& j, const std::string&
   if (!color->is_array() || color->size() != 3) return base::makeError(where + ": \"color\": expected [r, g, b]");
   std::uint8_t rgb[3];
   for (std::size_t i = 0; i < 3; ++i) {
-    auto v = base::readInt((*color)[i], where + ": \"color\"", 0, 255);
+    auto v = intAt((*color)[i], where, "color", 0, 255);
     if (!v) return v.error();
     rgb[i] = static_cast<std::uint8_t>(*v);
   }
@@ -288,21 +309,21 @@ base::Result<StorySample> sampleFromJson(const base::Json& j, const std::string&
   if (j.size() / 2 - 1 > kStoryMaxCounts)
     return base::makeError(fmt::format("{}: more than {} families", where, kStoryMaxCounts));
   StorySample s;
-  auto t = base::readDouble(j[0], where + ": time");
+  auto t = doubleAt(j[0], where, "time");
   if (!t) return t.error();
   if (*t < before || *t > lastTime)
     return base::makeError(fmt::format("{}: time {} is out of order (from {} to {})", where, *t, before, lastTime));
   s.time = *t;
-  auto gen = base::readInt(j[1], where + ": generation", 0, kMaxGeneration);
+  auto gen = intAt(j[1], where, "generation", 0, kMaxGeneration);
   if (!gen) return gen.error();
   s.generation = *gen;
   s.counts.reserve(j.size() / 2 - 1);
   for (std::size_t i = 2; i < j.size(); i += 2) {
-    auto family = base::readInt(j[i], where + ": family", 0, static_cast<int>(families) - 1);
+    auto family = intAt(j[i], where, "family", 0, static_cast<int>(families) - 1);
     if (!family) return family.error();
     if (!s.counts.empty() && *family <= s.counts.back().family)
       return base::makeError(where + ": families must rise");
-    auto living = base::readDouble(j[i + 1], where + ": living");
+    auto living = doubleAt(j[i + 1], where, "living");
     if (!living) return living.error();
     if (*living <= 0 || *living > static_cast<double>(kStoryMaxCounts))
       return base::makeError(fmt::format("{}: living {} is out of range", where, *living));
@@ -361,7 +382,7 @@ base::Result<Story> storyFromJson(const base::Json& j) {
       const std::string where = fmt::format("story: marks[{}]", i);
       if (!m.is_array() || m.size() != 2 || !m[1].is_string())
         return base::makeError(where + ": expected [time, \"extinction\" or \"rescue\"]");
-      auto t = base::readDouble(m[0], where + ": time");
+      auto t = doubleAt(m[0], where, "time");
       if (!t) return t.error();
       if (*t < 0 || *t > time) return base::makeError(fmt::format("{}: time {} is out of range", where, *t));
       const std::string kind = m[1].get<std::string>();

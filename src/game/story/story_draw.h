@@ -86,8 +86,4 @@ class StoryThumb {
   int w_ = 0, h_ = 0;
 };
 
-// The 1280 × 720 picture of a story as PNG bytes (drawn offscreen).
-inline constexpr int kStoryFileWidth = 1280, kStoryFileHeight = 720;
-base::Result<std::string> storyPNG(const Story& story);
-
 }  // namespace game

@@ -125,7 +125,7 @@ TEST(StoryDrawTest, ThePointerPicksTheFamilyUnderIt) {
   EXPECT_EQ(lines[2], fmt::format("{} alive at {}", s.livingIn(static_cast<std::size_t>(sample), 1),
                                   storyTimeText(s.samples()[static_cast<std::size_t>(sample)].time)));
   EXPECT_EQ(lines[3], "Peak: 30");
-  EXPECT_FALSE(pickStory(s, geo, x, geo.plot.y + 1));  // above the highest stack
+  EXPECT_FALSE(pickStory(s, geo, geo.plot.x + 2, geo.plot.y + 1));  // above the first sample's stack (30 of 38)
   EXPECT_FALSE(pickStory(s, geo, geo.plot.x - 1, base - 2));
 }
 

@@ -17,6 +17,7 @@ namespace {
 
 using namespace game;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 FamilyCensus family(int lineage, int living, std::string name = {}) {
   FamilyCensus f;
@@ -62,14 +63,16 @@ TEST(StoryTest, FullStoriesMergePairsAndDoubleTheInterval) {
     std::size_t samples;
     double interval;
   } cases[] = {{1, 1, 5},          {1999, 1999, 5},    {2000, 1000, 10},
-               {2001, 1001, 10},   {3000, 1000, 20},   {5000, 1250, 40}};
+               {2001, 1001, 10},   {3000, 1000, 20},   {5000, 1000, 80},   {5500, 1500, 80}};
   for (const Case& c : cases) {
     Story s;
     addDue(s, c.added, census({family(1, 2)}));
     EXPECT_EQ(s.samples().size(), c.samples) << c.added;
     EXPECT_EQ(s.interval(), c.interval) << c.added;
     // Merged samples stand at the start of what they cover, one interval apart.
-    if (s.samples().size() > 2) EXPECT_EQ(s.samples()[2].time - s.samples()[1].time, c.interval) << c.added;
+    if (s.samples().size() > 2) {
+      EXPECT_EQ(s.samples()[2].time - s.samples()[1].time, c.interval) << c.added;
+    }
   }
 }
 
@@ -223,7 +226,7 @@ TEST(StoryTest, TheReaderRefusesBadStoriesAndSaysWhere) {
       {R"({"families":[{"lineage":1,"name":"A","color":[1,2,256]}]})", "story: families[0]: \"color\""},
       {R"({"families":[{"lineage":1,"name":"A\u0001","color":[1,2,3]}]})", "control characters"},
       {R"({"families":[)" + fam + "," + fam + "]}", "lineage 1 twice"},
-      {R"({"time":10,"families":[)" + fam + R"(],"samples":[[0,1,1,2]]})", "story: samples[0]: family"},
+      {R"({"time":10,"families":[)" + fam + R"(],"samples":[[0,1,1,2]]})", "story: samples[0]: \"family\""},
       {R"({"time":10,"families":[)" + fam + R"(],"samples":[[0,1,0]]})", "story: samples[0]: expected"},
       {R"({"time":10,"families":[)" + fam + R"(],"samples":[[0,1,0,0]]})", "story: samples[0]: living"},
       {R"({"time":10,"families":[)" + fam + R"(],"samples":[[0,1,0,151]]})", "story: samples[0]: living"},
@@ -318,7 +321,9 @@ TEST(StoryTest, UnattendedShowingsComeEveryPeriodAndTheKeyClosesThem) {
   for (const Case& c : cases) {
     auto every = storyAutoEvery(c.value);
     EXPECT_EQ(every.ok(), c.minutes.has_value()) << c.value;
-    if (every && c.minutes) EXPECT_EQ(*every, std::chrono::minutes(*c.minutes)) << c.value;
+    if (every && c.minutes) {
+      EXPECT_EQ(*every, std::chrono::minutes(*c.minutes)) << c.value;
+    }
   }
 }
 

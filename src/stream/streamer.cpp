@@ -104,8 +104,8 @@ void ResilientStreamer::run(std::stop_token stop) {
     auto started = starter_(cfg_);
     if (!started) {
       markDown();
-      base::logf("[Streamer] Could not start FFmpeg: %s. Retrying in %s", base::maskSecrets(started.error().message, secrets_),
-                 base::durationText(delay));
+      base::logf("[Streamer] Could not start FFmpeg: %s. Retrying in %s",
+                 base::maskSecrets(started.error().message, secrets_), base::durationText(delay));
     } else {
       std::unique_ptr<EncoderRun> enc = std::move(started.value());
       const base::TimePoint t0 = clock_.now();
@@ -115,7 +115,8 @@ void ResilientStreamer::run(std::stop_token stop) {
       enc.reset();
       if (stop.stop_requested()) return;
       const base::Duration ran = clock_.now() - t0;
-      base::logf("[Streamer] Stream ended after %s: %s", roundedSeconds(ran), base::maskSecrets(err.message(), secrets_));
+      base::logf("[Streamer] Stream ended after %s: %s", roundedSeconds(ran),
+                 base::maskSecrets(err.message(), secrets_));
       if (ran >= kLongRun) delay = kFirstDelay;
       base::logf("[Streamer] Reconnecting in %s", base::durationText(delay));
     }

@@ -319,7 +319,9 @@ void fillContours(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, Fil
 // at the row's middle: for a renderer that places corners on whole pixels (dropping the
 // fractions), where trapezoids cut at fractional heights leave rows unfilled. Every pixel
 // wholly inside the contours is covered: its row's span at the middle reaches past it.
-void fillContoursByRows(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, FillRule rule, SDL_Color col) {
+// Only rows and columns within `bounds` (the target) are made.
+void fillContoursByRows(Mesh& mesh, const std::vector<std::vector<Vec>>& contours, FillRule rule, SDL_Color col,
+                        Rect bounds) {
   const std::vector<Edge> edges = buildEdges(contours);  // sorted by top
   if (edges.empty()) return;
   double bottom = edges[0].y1;
@@ -331,7 +333,9 @@ void fillContoursByRows(Mesh& mesh, const std::vector<std::vector<Vec>>& contour
   std::vector<Cross> cross;
   std::vector<const Edge*> active;
   std::size_t next = 0;
-  const double first = std::floor(edges[0].y0), last = std::ceil(bottom);
+  const double first = std::max(std::floor(edges[0].y0), static_cast<double>(bounds.y) - 1);
+  const double last = std::min(std::ceil(bottom), static_cast<double>(bounds.y) + bounds.h + 1);
+  const double left = static_cast<double>(bounds.x) - 1, right = static_cast<double>(bounds.x) + bounds.w + 1;
   for (double row = first; row < last; ++row) {
     const double yc = row + 0.5;
     while (next < edges.size() && edges[next].y0 <= yc) active.push_back(&edges[next++]);
@@ -345,7 +349,8 @@ void fillContoursByRows(Mesh& mesh, const std::vector<std::vector<Vec>>& contour
       w += cross[i].dir;
       if (!insideByRule(w, rule) || !(cross[i + 1].x > cross[i].x)) continue;
       // Whole pixels: from the one the span starts in to the last one it covers wholly.
-      const auto x0 = static_cast<float>(std::floor(cross[i].x)), x1 = static_cast<float>(std::floor(cross[i + 1].x));
+      const auto x0 = static_cast<float>(std::floor(std::clamp(cross[i].x, left, right)));
+      const auto x1 = static_cast<float>(std::floor(std::clamp(cross[i + 1].x, left, right)));
       if (!(x1 > x0)) continue;
       const auto y0 = static_cast<float>(row), y1 = static_cast<float>(row + 1);
       const int a = mesh.add(x0, y0, col);
@@ -438,7 +443,7 @@ void premultiplyFades(std::vector<SDL_Vertex>& verts, Color c) {
 // The pixels whose centres the triangles cover, as whole-pixel rectangles one row high. Each
 // pixel comes once: rows and spans are half open, and an edge two triangles share is worked
 // out alike for both.
-void coveredSpans(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, std::vector<SDL_Rect>& out) {
+void coveredSpans(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx, Rect bounds, std::vector<SDL_Rect>& out) {
   out.clear();
   for (std::size_t t = 0; t + 2 < idx.size(); t += 3) {
     SDL_FPoint p[3] = {v[idx[t]].position, v[idx[t + 1]].position, v[idx[t + 2]].position};
@@ -447,19 +452,23 @@ void coveredSpans(const std::vector<SDL_Vertex>& v, const std::vector<int>& idx,
     const auto xAt = [](const SDL_FPoint& a, const SDL_FPoint& b, double y) {
       return a.x + (static_cast<double>(b.x) - a.x) * (y - a.y) / (static_cast<double>(b.y) - a.y);
     };
-    const int r0 = static_cast<int>(std::ceil(p[0].y - 0.5)), r1 = static_cast<int>(std::ceil(p[2].y - 0.5));
+    // Within the target (sane() keeps the corners within a million pixels).
+    const int r0 = std::max(static_cast<int>(std::ceil(p[0].y - 0.5)), bounds.y - 1);
+    const int r1 = std::min(static_cast<int>(std::ceil(p[2].y - 0.5)), bounds.y + bounds.h + 1);
     for (int r = r0; r < r1; ++r) {
       const double yc = r + 0.5;
       const double xLong = xAt(p[0], p[2], yc);
       const double xShort = yc < p[1].y ? xAt(p[0], p[1], yc) : xAt(p[1], p[2], yc);
       const double xl = std::min(xLong, xShort), xr = std::max(xLong, xShort);
-      const int c0 = static_cast<int>(std::ceil(xl - 0.5)), c1 = static_cast<int>(std::ceil(xr - 0.5));
+      const double lo = bounds.x - 1.0, hi = static_cast<double>(bounds.x) + bounds.w + 1;
+      const int c0 = static_cast<int>(std::ceil(std::clamp(xl, lo, hi) - 0.5));
+      const int c1 = static_cast<int>(std::ceil(std::clamp(xr, lo, hi) - 0.5));
       if (c1 > c0) out.push_back(SDL_Rect{c0, r, c1 - c0, 1});
     }
   }
 }
 
-void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
+void flushShapes(SdlGraphics* sg, Blend blend, Color c, Rect bounds) {
   if (sg->verts.empty() || sg->indices.empty() || !sane(sg->verts.data(), sg->verts.size())) return;
   auto& v = sg->verts;
   const bool uniform = std::all_of(v.begin(), v.end(), [&](const SDL_Vertex& x) {
@@ -470,7 +479,7 @@ void flushShapes(SdlGraphics* sg, Blend blend, Color c) {
     // triangles): the covered pixels as rectangles, darkened by black at the alpha, then the
     // colour added; the pixels a premultiplied blend gives.
     static thread_local std::vector<SDL_Rect> rects;
-    coveredSpans(v, sg->indices, rects);
+    coveredSpans(v, sg->indices, bounds, rects);
     if (rects.empty()) return;
     SDL_Renderer* r = sg->renderer();
     const SDL_Color col = v[0].color;
@@ -660,7 +669,7 @@ void Canvas::fillCircle(float cx, float cy, float r, Color c, bool antialias) {
       for (int i = 0; i < n; ++i) mesh.tri(center, out0 + i, out0 + (i + 1) % n);
     }
   }
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -670,7 +679,7 @@ void Canvas::strokeCircle(float cx, float cy, float r, float width, Color c, boo
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, circlePoints(cx, cy, r, circleSegments(r + width / 2)), true, width, c, antialias);
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -680,7 +689,7 @@ void Canvas::strokeRect(float x, float y, float w, float h, float width, Color c
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}}, true), true, width, c, antialias);
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -690,7 +699,7 @@ void Canvas::strokeLine(float x0, float y0, float x1, float y1, float width, Col
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
   strokePolyline(mesh, cleanPoints({{x0, y0}, {x1, y1}}, false), false, width, c, antialias);
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -704,7 +713,7 @@ void Canvas::strokeArc(float cx, float cy, float r, float a0, float a1, float wi
   } else {
     strokePolyline(mesh, arcPoints(cx, cy, r, a0, a1), false, width, c, antialias);
   }
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -719,10 +728,10 @@ void Canvas::fillPath(const Path& p, Color c, bool antialias, FillRule rule) {
   SdlGraphics* sg = begin(*g_, target_, clip_);
   if (sg == nullptr) return;
   Mesh mesh{sg->verts, sg->indices};
-  if (sg->software()) fillContoursByRows(mesh, contours, rule, sdlColor(c));
+  if (sg->software()) fillContoursByRows(mesh, contours, rule, sdlColor(c), Rect{0, 0, width(), height()});
   else fillContours(mesh, contours, rule, sdlColor(c));
   if (antialias) featherContours(mesh, contours, rule, c);
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 
@@ -736,7 +745,7 @@ void Canvas::strokePath(const Path& p, float width, Color c, bool antialias) {
     const bool closed = p.closed()[i];
     strokePolyline(mesh, cleanPoints(cs[i], closed), closed, width, c, antialias);
   }
-  flushShapes(sg, shapeBlend_, c);
+  flushShapes(sg, shapeBlend_, c, Rect{0, 0, this->width(), this->height()});
   noteVertices(*this, sg->verts.data(), sg->verts.size());
 }
 

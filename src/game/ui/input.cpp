@@ -99,8 +99,8 @@ bool Input::ctrlOrCmd() const {
 bool Input::shift() const { return held(Key::ShiftLeft) || held(Key::ShiftRight); }
 
 unsigned Input::modsOf(Key k) const {
-  if (physicalHeld(k)) return raw_->pressMods(k);
-  return (shift() ? platform::kModShift : 0u) | (ctrlOrCmd() ? platform::kModCtrl : 0u);
+  const unsigned now = (shift() ? platform::kModShift : 0u) | (ctrlOrCmd() ? platform::kModCtrl : 0u);
+  return physicalHeld(k) ? now | raw_->pressMods(k) : now;
 }
 
 bool Input::ctrlOrCmd(Key k) const { return (modsOf(k) & (platform::kModCtrl | platform::kModMeta)) != 0; }

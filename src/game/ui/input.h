@@ -39,9 +39,8 @@ class Input {
   // Ctrl or Cmd (either side), Shift: held now, physically or as virtual keys.
   bool ctrlOrCmd() const;
   bool shift() const;
-  // The same for a shortcut's key: a physical key carries the modifiers held when it went down
-  // (a chord whose modifier is let go before its letter is read keeps it; a modifier pressed
-  // after the letter does not join it); a virtual key takes those in effect with it.
+  // The same for a shortcut's key: held now, or held when the physical key went down (a chord
+  // whose modifier is let go before its letter is read keeps it).
   bool ctrlOrCmd(Key k) const;
   bool shift(Key k) const;
   const std::string& typed() const;

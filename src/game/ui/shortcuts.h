@@ -10,8 +10,9 @@
 namespace game {
 
 // Which modifiers a chord asks for. Any: whatever is held. Ctrl: Ctrl or Cmd held. NoCtrl:
-// neither held. ShiftNoCtrl: Shift held and neither Ctrl nor Cmd. "Held" is as the chord's key
-// was pressed (Input::ctrlOrCmd(key)), so a chord sent at once is read whole.
+// neither held. ShiftNoCtrl: Shift held and neither Ctrl nor Cmd. "Held" counts also what was
+// held as the chord's key went down (Input::ctrlOrCmd(key)), so a chord sent at once is read
+// whole.
 enum class Mods { Any, Ctrl, NoCtrl, ShiftNoCtrl };
 
 struct Chord {

@@ -115,17 +115,7 @@ TEST_F(KeysTest, AChordSentAtOnceKeepsItsModifier) {
     EXPECT_TRUE(c.done()) << c.what << ": status \"" << g->statusMsg << "\"";
   }
   tap(Key::N);  // keep this world
-  ASSERT_FALSE(g->prompt.isOpen());
-  // A modifier pressed while the letter is already held does not join it.
-  press(Key::L, true);
-  tick();
-  press(Key::ControlLeft, true);
-  tick(3);
-  press(Key::L, false);
-  press(Key::ControlLeft, false);
-  tick();
-  EXPECT_TRUE(g->narration.namesHidden());
-  EXPECT_EQ(g->statusMsg, "Names: hidden");
+  EXPECT_FALSE(g->prompt.isOpen());
 }
 
 TEST_F(KeysTest, SpeedStopsAtBothEnds) {

@@ -17,13 +17,16 @@ class ShortcutsTest : public ::testing::Test {
   Shortcuts table;
   std::vector<std::string> fired;
 
-  // One tick with the given keys down (all others up).
+  // One tick with the given keys down (all others up). The keys that go up do so first: a key
+  // carries the modifiers held as it goes down.
   void tick(std::initializer_list<Key> down) {
     raw.beginTick();
-    for (int k = 0; k < platform::kKeyCount; ++k) {
-      const Key key = static_cast<Key>(k);
-      raw.setKey(key, std::find(down.begin(), down.end(), key) != down.end());
-    }
+    for (const bool press : {false, true})
+      for (int k = 0; k < platform::kKeyCount; ++k) {
+        const Key key = static_cast<Key>(k);
+        const bool isDown = std::find(down.begin(), down.end(), key) != down.end();
+        if (isDown == press) raw.setKey(key, isDown);
+      }
     in.update(raw);
     table.update(in);
   }

@@ -159,8 +159,9 @@ TEST_F(PanelsEndToEnd, FavouritesRenamedInAnyScriptAndDeletedWithTwoClicks) {
   ASSERT_TRUE(game.waitForLog("Favorites: delete row 0?", 10s)) << game.log();
   game.click(win, 1246, 549);
   ASSERT_TRUE(game.waitForLog("Favorites: deleted row 0", 10s)) << game.log();
-  // Collapsing writes the list.
-  game.click(win, 1150, 520);
+  // Collapsing writes the list. With one row left there is room for "graph" again, which opens
+  // (the last section folded to make room): the header is at y 590 now.
+  game.click(win, 1150, 602);
   ASSERT_TRUE(game.waitForLog("Side panel: favorites collapsed", 10s)) << game.log();
   std::string saved;
   EXPECT_TRUE(waitUntil(

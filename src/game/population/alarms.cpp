@@ -140,13 +140,15 @@ void Alarms::rescueRozirozu(Pond& pond, int living) {
 }
 
 void Alarms::rescueFood(Pond& pond) {
-  // A spot on land (or anywhere nothing grows) is drawn again a few times; with 40 patches
-  // growing, no spot takes one.
+  // A spot on land is drawn again a few times: a patch dropped there reaches only the water
+  // around it, and nature's help should grow where the swimlets are. With 40 patches growing, no
+  // spot takes one.
   int started = 0;
   for (int i = 0; i < 6; ++i) {
     for (int tries = 0; tries < kFoodSpotTries; ++tries) {
       if (growingPatches(pond) >= kMaxFoodPatches) break;
       const auto [x, y] = spot();
+      if (isLand(pond, x, y)) continue;
       if (addFood(pond, x, y)) {
         ++started;
         break;

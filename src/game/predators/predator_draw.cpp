@@ -149,8 +149,10 @@ void drawPredator(platform::Canvas& canvas, PredatorArt& art, const Predator& p)
     const double R = p.GetBiteRadius();
     const double share = p.maxBiteTime > 0 ? static_cast<double>(p.biteTimer) / p.maxBiteTime : 0.0;
     const int alpha = base::toIntClamped(255 - share * 255, 0, 255);
-    // Premultiplied: the ring keeps its full yellow as its alpha (its hold on the water) fades.
-    const platform::Color ring{255, 200, 0, static_cast<std::uint8_t>(alpha)};
+    // Premultiplied components of a yellow that fades with its alpha: a ring whose colour kept
+    // full strength at alpha 0 would add yellow to the water at the end of the bite, not fade.
+    const auto fade = [alpha](int c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
+    const platform::Color ring{fade(255), fade(200), 0, static_cast<std::uint8_t>(alpha)};
     platform::ShapeBlendScope light(canvas, platform::Blend::Premultiplied);
     for (int i = 0; i < 16; ++i) {
       const double a = i * 2 * std::numbers::pi / 16;

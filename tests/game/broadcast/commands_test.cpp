@@ -193,7 +193,7 @@ TEST_F(GameTest, AFloodOfChatCommandsIsSpreadOverTicks) {
     EXPECT_EQ(g->chat.messages().size(), n);
   }
   EXPECT_EQ(log.count("(ran)"), 25);
-  EXPECT_TRUE(log.contains("Chat: @V0: \"!food\" (ran)"));
+  EXPECT_TRUE(log.contains("Chat: V0: \"!food\" (ran)"));
 }
 
 TEST_F(GameTest, ChatLinesAreLoggedOnOneLineAndDroppedWhilePaused) {

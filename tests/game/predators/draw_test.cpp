@@ -135,12 +135,13 @@ TEST_F(DrawTest, BitingDrawsTheOpenMouthAndAFadingRing) {
   EXPECT_EQ(fresh.at(100, 100), sprite.at(100, 100));
 
   p->biteTimer = 12;  // alpha 51: the ring has mostly faded
-  // On the water: premultiplied, the full yellow over the water barely dimmed, (255, 200, 0) +
-  // (0, 0, 64) x (1 - 51/255); straight alpha would give a dull (51, 40, 51).
+  // On the water: the yellow's premultiplied components fade with its alpha, (51, 40, 0) +
+  // (0, 0, 64) x (1 - 51/255); kept at full strength they would add a bright (255, 200, 51) to
+  // the water at the end of every bite.
   const Shot late = shootPredator(art, *p, kWater);
   const platform::Color c = late.at(125, 130);
-  EXPECT_NEAR(c.r, 255, 2);
-  EXPECT_NEAR(c.g, 200, 2);
+  EXPECT_NEAR(c.r, 51, 2);
+  EXPECT_NEAR(c.g, 40, 2);
   EXPECT_NEAR(c.b, 51, 2);
 }
 

@@ -87,6 +87,10 @@ bool keepAliveReply(const std::string& r) {
 void checkReply(std::string_view line, const std::string& reply, bool paused) {
   const std::string shown(line.substr(0, 200));
   const std::vector<std::string> w = words(line);
+  if (!w.empty() && (asciiCase(w[0], false) == "!help" || asciiCase(w[0], false) == "help")) {
+    check(reply.empty(), "!help shows the list of commands, not a status reply", shown + " -> " + reply);
+    return;
+  }
   if (w.empty() || w[0][0] != '!') {
     check(reply == "Commands start with ! (like !food C4)", "a line without ! is told how commands start", shown);
     return;

@@ -5,6 +5,7 @@
 // lies inside the view; the word and the argument's words hold no white space of any kind (a
 // full-width space splits like a plain one); the name and text as logged hold no control or
 // invisible format character. The first line is the display name, the rest the message.
+#include <algorithm>
 #include <string>
 
 #include "base/random.h"
@@ -74,9 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : cmd->word) check(!(c >= 'A' && c <= 'Z'), "the word is lower case", cmd->word);
     check(cmd->arg.empty() || (cmd->arg.front() != ' ' && cmd->arg.back() != ' '), "no space at the argument's ends");
     check(cmd->arg.find("  ") == std::string::npos, "argument words joined by single spaces", cmd->arg);
-    std::string words = cmd->arg;
-    std::erase(words, ' ');
-    check(noSpaceChar(words), "argument words hold no other white space", cmd->arg);
+    // Word by word: two words of broken UTF-8 run together could read as a space between them.
+    for (std::size_t b = 0; b <= cmd->arg.size();) {
+      const std::size_t e = std::min(cmd->arg.find(' ', b), cmd->arg.size());
+      check(noSpaceChar(cmd->arg.substr(b, e - b)), "argument words hold no other white space", cmd->arg);
+      b = e + 1;
+    }
     check(game::splitCommand("!" + cmd->word + " " + cmd->arg) == cmd, "a split line splits the same again");
   }
 

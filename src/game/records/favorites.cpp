@@ -241,23 +241,30 @@ bool normalizeFavorites(std::vector<Favorite>& list) {
   // A name of its own (one the player gave, not a default one) is kept first, so that a clash
   // is always cleared on the favourite without one: the first holder of each such name keeps
   // it, then later holders of the same name get a number, then default names are kept, then a
-  // default name gives way to the swimlet's own name, and an empty name takes the first free
-  // default one. Within each kind, earlier favourites in the list come first.
+  // default (or missing) name gives way to the swimlet's own name, and a missing name without
+  // one takes the first free default one. Within each kind, earlier favourites in the list come first.
   enum Kind { kOwn, kOwnAgain, kDefault, kTakesOwnName, kEmpty };
   std::vector<std::string> wanted(list.size());
   std::vector<Kind> kinds(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     wanted[i] = cleanFavoriteName(list[i].name);
+    const std::string own = list[i].swimlet ? cleanFavoriteName(list[i].swimlet->ownName) : std::string();
     if (wanted[i].empty()) {
-      kinds[i] = kEmpty;
+      // No name at all: as a default name would, it takes the swimlet's own name when there is
+      // one (a default name given now would give way to it at the next load).
+      if (own.empty()) {
+        kinds[i] = kEmpty;
+      } else {
+        wanted[i] = own;
+        kinds[i] = kTakesOwnName;
+      }
     } else if (!isDefaultFavoriteName(wanted[i])) {
       bool again = false;
       for (std::size_t j = 0; j < i && !again; ++j)
         again = (kinds[j] == kOwn || kinds[j] == kOwnAgain) && sameIgnoringCase(wanted[j], wanted[i]);
       kinds[i] = again ? kOwnAgain : kOwn;
-    } else if (std::string own = list[i].swimlet ? cleanFavoriteName(list[i].swimlet->ownName) : std::string();
-               !own.empty()) {
-      wanted[i] = std::move(own);
+    } else if (!own.empty()) {
+      wanted[i] = own;
       kinds[i] = kTakesOwnName;
     } else {
       kinds[i] = kDefault;

@@ -204,6 +204,9 @@ TEST(Favorites, LoadNeverRenamesAFavouriteThePlayerNamed) {
       // A case-blind clash of the player's own names numbers the later one, never a third name.
       {{entry("Favorite 4", z), entry("moss", plain), entry("Moss", plain), entry("Moss 2", plain), entry("zorak", z)},
        {"moss @1", "Moss 2 @3", "Moss 3 @2", "zorak @4", "Zorak 2 @0"}},
+      // No name at all takes the swimlet's own name at once, as a default name does, rather than
+      // a default name that the next load would change again.
+      {{entry("", z), entry("Favorite 3", plain)}, {"Favorite 3 @1", "Zorak @0"}},
   };
   for (const Case& c : cases) {
     Store s;

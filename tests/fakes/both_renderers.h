@@ -25,6 +25,12 @@ inline void onBothRenderers(const RendererCheck& check) {
     check(**g, "software");
   }
 
+#if defined(__SANITIZE_ADDRESS__)
+  // Mesa's OpenGL driver keeps memory it never frees and is unloaded with the window, so the
+  // leak checker could not tell its allocations from ours: the sanitizer build checks the
+  // software renderer only, the normal build both.
+  return;
+#endif
   class OnceApp final : public platform::App {
    public:
     explicit OnceApp(const RendererCheck& c) : check_(c) {}

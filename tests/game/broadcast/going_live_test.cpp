@@ -106,14 +106,9 @@ TEST(GoingOffAir, FiftyOffOnCyclesKeepThreadsAndAddressSpaceFlat) {
   // Each cycle made four threads with a stack of 8 MiB each (reader, poster, streamer, closer):
   // kept, 40 cycles would add 160 threads' stacks, 1.25 GiB.
   EXPECT_LE(threads1 - threads0, 6);
-  // AddressSanitizer maps more of its own as threads come and go (about 2 MiB a cycle here):
-  // still far below the stacks a kept run holds.
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr long kSlackKb = 20 * 8 * 1024;
-#else
-  constexpr long kSlackKb = 6 * 8 * 1024;
-#endif
-  EXPECT_LT(vm1 - vm0, kSlackKb) << "kB of address space added by 40 cycles";
+  // Room for one more allocator arena (64 MiB reserved when a new thread first allocates) and
+  // AddressSanitizer's own mappings, still far below the stacks kept runs would hold.
+  EXPECT_LT(vm1 - vm0, 20 * 8 * 1024) << "kB of address space added by 40 cycles";
   EXPECT_LE(chat.stoppedRuns(), 2u);
   chat.shutdown();
   broadcast.shutdown(base::systemClock().now());

@@ -341,7 +341,9 @@ base::Result<PixelsRGBA> decodePNG(std::span<const std::uint8_t> png) {
   return out;
 }
 
-base::Status writePNG(const std::string& path, const PixelsRGBA& pixels) {
+namespace {
+// The pixels as a surface that borrows them (freed by the caller), after checking their size.
+base::Result<SDL_Surface*> wrapPixels(const PixelsRGBA& pixels) {
   if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxPixelsSide || pixels.height > kMaxPixelsSide ||
       pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
     return base::makeError("pixel data does not match the image size");
@@ -349,6 +351,14 @@ base::Status writePNG(const std::string& path, const PixelsRGBA& pixels) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
                                                       pixels.height, 32, pixels.width * 4, kRGBA);
   if (s == nullptr) return base::makeError(sdlError("wrapping pixels"));
+  return s;
+}
+}  // namespace
+
+base::Status writePNG(const std::string& path, const PixelsRGBA& pixels) {
+  auto wrapped = wrapPixels(pixels);
+  if (!wrapped) return wrapped.error();
+  SDL_Surface* s = *wrapped;
   const int rc = IMG_SavePNG(s, path.c_str());
   SDL_FreeSurface(s);
   if (rc != 0) return base::makeError("writing " + path + ": " + IMG_GetError());
@@ -356,13 +366,9 @@ base::Status writePNG(const std::string& path, const PixelsRGBA& pixels) {
 }
 
 base::Result<std::string> encodePNG(const PixelsRGBA& pixels) {
-  if (pixels.width <= 0 || pixels.height <= 0 || pixels.width > kMaxPixelsSide || pixels.height > kMaxPixelsSide ||
-      pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
-    return base::makeError("pixel data does not match the image size");
-  initImageOnce();
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                                      pixels.height, 32, pixels.width * 4, kRGBA);
-  if (s == nullptr) return base::makeError(sdlError("wrapping pixels"));
+  auto wrapped = wrapPixels(pixels);
+  if (!wrapped) return wrapped.error();
+  SDL_Surface* s = *wrapped;
   // A write-only stream that appends to a string.
   std::string out;
   SDL_RWops* rw = SDL_AllocRW();

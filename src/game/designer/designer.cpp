@@ -35,8 +35,13 @@ bool Designer::update(const Input& in, TimePoint /*now*/) {
     return false;
   }
   editor_->typeName(in);
+  // The wheel over the panel scrolls its middle (when it is too short for it; the layout
+  // keeps the scroll in range).
+  const bool overPanel = in.x / scale() < kDesignerPanelWidth * editor_->slide;
+  const bool wheeled = in.wheel() != 0 && overPanel;
+  if (wheeled) editor_->scroll -= static_cast<int>(std::lround(in.wheel() * kDesignerWheelStep));
   widgets_ = layoutEditor(*editor_, panelEdges(editor_->slide, hooks_.uiHeight ? hooks_.uiHeight() : 480), tick_);
-  if (!in.primaryJustPressed()) return false;
+  if (!in.primaryJustPressed()) return wheeled;
   click(in.x, in.y);
   return true;
 }

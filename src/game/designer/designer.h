@@ -19,6 +19,7 @@
 namespace game {
 
 inline constexpr int kDesignerPanelWidth = 300;  // user-interface units
+inline constexpr int kDesignerWheelStep = 36;    // units the middle scrolls per wheel notch
 
 // --- the grid view ---
 
@@ -49,7 +50,13 @@ struct EdWidget {
   Rgba swatch;
   // What a click at (x, y) (user-interface units) does; reads the design when it runs.
   std::function<void(int, int)> onClick;
-  bool contains(int px, int py) const { return x <= px && px < x + w && y <= py && py < y + h; }
+  // A widget of the scrolled middle shows (and takes clicks) only between these rows; none
+  // when clipBottom <= clipTop.
+  int clipTop = 0, clipBottom = 0;
+  bool clipped() const { return clipBottom > clipTop; }
+  bool contains(int px, int py) const {
+    return x <= px && px < x + w && y <= py && py < y + h && (!clipped() || (clipTop <= py && py < clipBottom));
+  }
 };
 
 // The panel's edges for a slide and a panel height (user-interface units).
@@ -58,8 +65,12 @@ struct PanelEdges {
 };
 PanelEdges panelEdges(double slide, int uiHeight);
 
-// The panel's widgets for the editor's present state, in drawing order. `tick` is the update
-// tick counter (the name's caret blinks with it); the status line hook reports tool refusals.
+// The panel's widgets for the editor's present state, in drawing order. When the panel is too
+// short for everything between the tabs and the bottom row, that middle scrolls (e.scroll,
+// kept within range here): its widgets are moved up and clipped to it, a bar on the right
+// shows where it stands (a click on the bar goes there), and nothing lies under the bottom row.
+// `tick` is the update tick counter (the name's caret blinks with it); the status line hook
+// reports tool refusals.
 std::vector<EdWidget> layoutEditor(Editor& e, const PanelEdges& p, int tick);
 // The widget a click at (x, y) goes to: the one drawn on top there (the last in drawing order)
 // among the enabled widgets with an action; null when none.
@@ -107,6 +118,8 @@ class Designer final : public Screen {
 
  private:
   void drawPanel(platform::Canvas& screen, double scale, int pointerX, int pointerY) const;
+  // One widget; (ux, uy) is the pointer in units (-1 when it cannot hover this widget).
+  void drawWidget(platform::Canvas& screen, const EdWidget& w, double scale, double ux, double uy) const;
   void drawGrid(platform::Canvas& screen, const EdWidget& w, double scale) const;
   void drawPreview(platform::Canvas& screen, const EdWidget& w, double scale) const;
   double scale() const;

@@ -78,6 +78,7 @@ void Editor::open(const Swimlet* source, const Favorite* fav) {
   }
   const bool wasOpen = isOpen();
   design_ = std::move(d);
+  scroll = 0;
   setName(std::move(name));
   favId_ = fav ? std::optional<std::uint64_t>(fav->id) : std::nullopt;
   tool = kMouth;

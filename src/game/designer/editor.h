@@ -121,6 +121,9 @@ class Editor {
   int tool = kMouth;
   int selected = -1;
   bool genesTab = false;
+  // How far the panel's middle (between the tabs and the bottom row) is scrolled, in units,
+  // when it is too short for all of it; the layout keeps it within range.
+  int scroll = 0;
   bool wasPaused = false;
   bool placing = false;
   bool placedHeld = false;

@@ -47,47 +47,59 @@ void Designer::draw(platform::Canvas& screen, const UiView& /*view*/, TimePoint 
 
 void Designer::drawPanel(platform::Canvas& screen, double s, int pointerX, int pointerY) const {
   const PanelEdges p = panelEdges(editor_->slide, hooks_.uiHeight ? hooks_.uiHeight() : 480);
-  const double text = kPanelText * s;
   screen.fillRect(px(p.left, s), 0, px(kDesignerPanelWidth, s), px(p.height, s), kPanelBg);
   screen.fillRect(px(p.right - 1, s), 0, px(1, s), px(p.height, s), kPanelBorder);
   const double ux = pointerX / s, uy = pointerY / s;
   for (const EdWidget& w : widgets_) {
-    switch (w.look) {
-      case WidgetLook::Label:
-        drawText(screen, w.label, ipx(w.x, s), ipx(w.y, s), text);
-        break;
-      case WidgetLook::ValueRow:
-        drawText(screen, w.label, ipx(w.x, s), ipx(w.y, s), text);
-        if (!w.value.empty()) drawText(screen, w.value, ipx(w.x + 110, s), ipx(w.y, s), text);
-        break;
-      case WidgetLook::Swatch:
-        screen.fillRect(px(w.x, s), px(w.y, s), px(w.w, s), px(w.h, s), toColor(w.swatch));
-        break;
-      case WidgetLook::Warnings: {
-        std::istringstream lines(w.value);
-        std::string line;
-        for (int i = 0; std::getline(lines, line); ++i) {
-          screen.fillRect(px(w.x, s), px(w.y + 14 * i + 3, s), px(4, s), px(8, s), kWarningMarker);
-          drawText(screen, line, ipx(w.x + 8, s), ipx(w.y + 14 * i, s), text);
-        }
-        break;
+    if (!w.clipped()) {
+      drawWidget(screen, w, s, ux, uy);
+      continue;
+    }
+    // The scrolled middle: drawn inside its band only, hovered only there.
+    const int top = ipx(w.clipTop, s);
+    platform::Canvas band = screen.clipped(platform::Rect{0, top, screen.width(), ipx(w.clipBottom, s) - top});
+    const bool inBand = uy >= w.clipTop && uy < w.clipBottom;
+    drawWidget(band, w, s, inBand ? ux : -1, inBand ? uy : -1);
+  }
+}
+
+void Designer::drawWidget(platform::Canvas& screen, const EdWidget& w, double s, double ux, double uy) const {
+  const double text = kPanelText * s;
+  switch (w.look) {
+    case WidgetLook::Label:
+      drawText(screen, w.label, ipx(w.x, s), ipx(w.y, s), text);
+      break;
+    case WidgetLook::ValueRow:
+      drawText(screen, w.label, ipx(w.x, s), ipx(w.y, s), text);
+      if (!w.value.empty()) drawText(screen, w.value, ipx(w.x + 110, s), ipx(w.y, s), text);
+      break;
+    case WidgetLook::Swatch:
+      screen.fillRect(px(w.x, s), px(w.y, s), px(w.w, s), px(w.h, s), toColor(w.swatch));
+      break;
+    case WidgetLook::Warnings: {
+      std::istringstream lines(w.value);
+      std::string line;
+      for (int i = 0; std::getline(lines, line); ++i) {
+        screen.fillRect(px(w.x, s), px(w.y + 14 * i + 3, s), px(4, s), px(8, s), kWarningMarker);
+        drawText(screen, line, ipx(w.x + 8, s), ipx(w.y + 14 * i, s), text);
       }
-      case WidgetLook::Grid:
-        drawGrid(screen, w, s);
-        break;
-      case WidgetLook::Preview:
-        drawPreview(screen, w, s);
-        break;
-      case WidgetLook::Button: {
-        const bool hover = ux >= w.x && ux < w.x + w.w && uy >= w.y && uy < w.y + w.h;
-        const Color bg = !w.enabled ? kButtonDisabled : w.active ? kButtonActive : hover ? kButtonHover : kButtonNormal;
-        screen.fillRect(px(w.x, s), px(w.y, s), px(w.w, s), px(w.h, s), bg);
-        const std::string caption = fitText(w.label, ipx(w.w - 4, s), text);
-        const bool named = w.label.rfind("Name: ", 0) == 0;
-        const int tx = named ? ipx(w.x + 4, s) : ipx(w.x + w.w / 2.0, s) - textWidth(caption, text) / 2;
-        drawTextColor(screen, caption, tx, ipx(w.y + 1, s), w.enabled ? kWhite : kDimText, text);
-        break;
-      }
+      break;
+    }
+    case WidgetLook::Grid:
+      drawGrid(screen, w, s);
+      break;
+    case WidgetLook::Preview:
+      drawPreview(screen, w, s);
+      break;
+    case WidgetLook::Button: {
+      const bool hover = ux >= w.x && ux < w.x + w.w && uy >= w.y && uy < w.y + w.h;
+      const Color bg = !w.enabled ? kButtonDisabled : w.active ? kButtonActive : hover ? kButtonHover : kButtonNormal;
+      screen.fillRect(px(w.x, s), px(w.y, s), px(w.w, s), px(w.h, s), bg);
+      const std::string caption = fitText(w.label, ipx(w.w - 4, s), text);
+      const bool named = w.label.rfind("Name: ", 0) == 0;
+      const int tx = named ? ipx(w.x + 4, s) : ipx(w.x + w.w / 2.0, s) - textWidth(caption, text) / 2;
+      drawTextColor(screen, caption, tx, ipx(w.y + 1, s), w.enabled ? kWhite : kDimText, text);
+      break;
     }
   }
 }

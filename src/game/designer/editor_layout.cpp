@@ -2,6 +2,8 @@
 // from the editor's state. Actions keep slot numbers and read the design when they run.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -13,6 +15,8 @@ namespace game {
 namespace {
 
 constexpr int kWarningLine = 14;  // units per warning line
+constexpr Rgba kScrollTrack{35, 35, 60, 255};
+constexpr Rgba kScrollThumb{120, 120, 170, 255};
 
 bool isRinged(int slot) { return std::find(kRingedSlots.begin(), kRingedSlots.end(), slot) != kRingedSlots.end(); }
 
@@ -132,9 +136,20 @@ class Layout {
       e->genesTab = false;
     });
     button("Genes", R - 148, y0, 138, 16, true, e_->genesTab, [e = e_](int, int) { e->genesTab = true; });
-    const int end = e_->genesTab ? layoutGenes(y0 + 22) : layoutBody(y0 + 22);
     const int by = H - 26;
-    layoutWarnings(L, end + 4, by - 4);
+    const int top = y0 + 22, bottom = by - 4;
+    const std::size_t firstMiddle = out_.size();
+    const int end = e_->genesTab ? layoutGenes(top) : layoutBody(top);
+    if (end <= bottom) {
+      e_->scroll = 0;
+      layoutWarnings(L, end + 4, bottom);
+    } else {
+      // Too short: every warning after the details, and the whole middle scrolls.
+      layoutWarnings(L, end + 4, std::numeric_limits<int>::max() / 2);
+      int contentEnd = end;
+      for (std::size_t i = firstMiddle; i < out_.size(); ++i) contentEnd = std::max(contentEnd, out_[i].y + out_[i].h);
+      scrollMiddle(firstMiddle, top, bottom, contentEnd + 4);
+    }
     const bool any = e_->cellCount() > 0;
     button(e_->placing ? "Click world" : "Add", L, by, 90, 16, any, e_->placing, [e = e_](int, int) {
       e->placing = !e->placing;
@@ -168,6 +183,36 @@ class Layout {
   void colorStepper(int x, int y, std::string text, Rgba c, std::function<void(int)> change) {
     stepper(x, y, std::move(text), {}, true, std::move(change));
     add(EdWidget{x + 110, y + 2, 30, 12, {}, {}, true, false, WidgetLook::Swatch, c, {}});
+  }
+
+  // Moves the middle's widgets (from `first` on) up by the scroll, clips them to [top, bottom)
+  // and drops those wholly outside; then the bar: a track the height of the band and a thumb
+  // for the part shown, both on the panel's right edge.
+  void scrollMiddle(std::size_t first, int top, int bottom, int contentEnd) {
+    const int band = std::max(1, bottom - top);
+    const int most = std::max(0, contentEnd - bottom);
+    e_->scroll = std::clamp(e_->scroll, 0, most);
+    std::vector<EdWidget> kept(std::make_move_iterator(out_.begin() + static_cast<std::ptrdiff_t>(first)),
+                               std::make_move_iterator(out_.end()));
+    out_.resize(first);
+    for (EdWidget& w : kept) {
+      w.y -= e_->scroll;
+      if (w.y + w.h <= top || w.y >= bottom) continue;
+      w.clipTop = top;
+      w.clipBottom = bottom;
+      out_.push_back(std::move(w));
+    }
+    const int length = contentEnd - top;
+    const int thumb = std::max(12, band * band / std::max(1, length));
+    const int at = top + (band - thumb) * e_->scroll / std::max(1, most);
+    const int x = p_.right - 9;
+    add(EdWidget{x, top, 8, band, {}, {}, true, false, WidgetLook::Swatch, kScrollTrack,
+                 [e = e_, top, band, thumb, most](int, int y) {
+                   // The thumb's middle goes where the bar was clicked.
+                   const int room = std::max(1, band - thumb);
+                   e->scroll = std::clamp((y - top - thumb / 2) * most / room, 0, most);
+                 }});
+    add(EdWidget{x + 2, at, 4, thumb, {}, {}, true, false, WidgetLook::Swatch, kScrollThumb, {}});
   }
 
   // The warnings from `top` down, never past `bottom` (the bottom row's top less a gap): when

@@ -229,7 +229,9 @@ StoryGeometry drawStoryPicture(platform::Canvas& c, const Story& story, int w, i
   if (story.empty()) {
     const std::string none = "The story begins with the first sample, within 5 seconds.";
     drawTextColor(c, fitText(none, plot.w, size), plot.x, plot.y + plot.h / 2 - lh / 2, Color{200, 205, 230, 255}, size);
-    return StoryGeometry{plot};
+    StoryGeometry empty;
+    empty.plot = plot;
+    return empty;
   }
   StoryGeometry geo = drawStoryBands(c, story, plot);
   drawNames(c, story, geo, size);

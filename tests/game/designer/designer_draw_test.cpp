@@ -21,6 +21,7 @@ struct Panel {
   std::unique_ptr<platform::Graphics> g;
   platform::Image target;
   bool fingerDown = false;
+  int height = 800;  // the panel's height in units
 
   Panel() {
     pond.worldWidth = 1280;
@@ -31,7 +32,7 @@ struct Panel {
     eh.setPaused = [this](bool p) { paused = p; };
     DesignerHooks dh;
     dh.uiScale = [] { return 1.0; };
-    dh.uiHeight = [] { return 800; };
+    dh.uiHeight = [this] { return height; };
     dh.inWorldView = [](int x, int) { return x >= kDesignerPanelWidth; };
     designer.connect(pond, store, 3, eh, dh, painter);
     auto made = platform::Graphics::createOffscreen();
@@ -42,8 +43,9 @@ struct Panel {
     }
   }
   // One update tick; press: the main pointer goes down at (x, y) this tick, by mouse or finger.
-  void tick(std::optional<std::pair<int, int>> press = std::nullopt, bool touch = false) {
+  void tick(std::optional<std::pair<int, int>> press = std::nullopt, bool touch = false, double wheel = 0) {
     raw.beginTick();
+    if (wheel != 0) raw.addWheel(0, wheel);
     if (press && !touch) {
       raw.setMouse(press->first, press->second);
       raw.setMouseButton(platform::MouseButton::Left, true);
@@ -101,6 +103,35 @@ TEST(DesignerPanel, AClickAddsACellAndTheDrawReadsTheDesignAfresh) {
       EXPECT_EQ(at(gx + static_cast<int>(e.x) - 4, gy + static_cast<int>(e.y)), (platform::Color{229, 91, 91, 255}));
     }
   }
+}
+
+TEST(DesignerPanel, AShortPanelDrawsItsMiddleOnlyAboveTheBottomRowAndTheWheelScrollsIt) {
+  Panel p;
+  ASSERT_TRUE(p.g && p.target.valid());
+  p.height = 280;  // 1280 x 480 at the largest text size
+  p.designer.toggle();
+  for (int i = 0; i < 20; ++i) p.tick();
+  p.raw.setMouse(100, 150);
+  p.draw();
+  auto px = p.g->readPixels(p.target);
+  ASSERT_TRUE(px);
+  auto at = [&](int x, int y) {
+    const auto* q = &(*px)[(static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4];
+    return platform::Color{q[0], q[1], q[2], 255};
+  };
+  // The grid (from 98 units down, 192 high) is cut at the middle's bottom edge, 4 units above
+  // the bottom row at 254.
+  const platform::Color gridBg{10, 10, 25, 255};
+  EXPECT_EQ(at(40, 246), gridBg);
+  EXPECT_NE(at(40, 251), gridBg);
+  EXPECT_NE(at(40, 262), gridBg);  // the "Add" button's face
+  // One notch of the wheel down over the panel scrolls the middle by a notch; over the pond it
+  // does nothing.
+  p.tick(std::nullopt, false, -1);
+  EXPECT_EQ(p.designer.editor()->scroll, kDesignerWheelStep);
+  p.raw.setMouse(900, 150);
+  p.tick(std::nullopt, false, -1);
+  EXPECT_EQ(p.designer.editor()->scroll, kDesignerWheelStep);
 }
 
 }  // namespace

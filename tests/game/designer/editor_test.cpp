@@ -518,23 +518,71 @@ const EdWidget* findLabel(const std::vector<EdWidget>& ws, const std::string& la
   return nullptr;
 }
 
-TEST(EditorPanel, AClickGoesToTheWidgetOnTop) {
-  // 1280 x 480 at the biggest text size: a panel 280 units high, the details run under the buttons.
+TEST(EditorPanel, AShortPanelScrollsItsMiddleAndNothingLiesUnderTheBottomRow) {
+  // One leg, selected: the grid, six rows of details and the warnings. 280 units: 1280 x 480 at
+  // the largest text size; 400: just too short for the details.
+  struct Case {
+    int height;
+    bool genes;
+  };
+  for (const Case c : {Case{280, false}, Case{280, true}, Case{330, false}, Case{400, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.height << (c.genes ? " units, genes" : " units, body"));
+    Bench b;
+    b.build({{150, kLeg}});
+    b.editor.selected = 150;
+    b.editor.genesTab = c.genes;
+    auto ws = layoutEditor(b.editor, panelEdges(1, c.height), 0);
+    const EdWidget* add = findLabel(ws, "Add");
+    ASSERT_NE(add, nullptr);
+    const int by = add->y;
+    EXPECT_EQ(by, c.height - 26);
+    bool scrolls = false;
+    for (const EdWidget& w : ws) {
+      if (w.y == by) continue;  // the bottom row itself
+      const int visibleEnd = w.clipped() ? std::min(w.y + w.h, w.clipBottom) : w.y + w.h;
+      EXPECT_LE(visibleEnd, by - 4) << "'" << w.label << "' at " << w.y << " runs under the bottom row";
+      scrolls = scrolls || w.clipped();
+    }
+    // The bottom row's buttons take their own clicks.
+    const int ax = add->x + add->w / 2, ay = add->y + add->h / 2;
+    const EdWidget* got = widgetAt(ws, ax, ay);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->label, "Add");
+    if (c.genes) continue;  // the genes fit even at 280 units
+    ASSERT_TRUE(scrolls);
+    // Scrolled as far as it goes (the layout keeps it in range): the last row's "+" is shown
+    // and takes its click; the last warning is shown above the bottom row.
+    b.editor.scroll = 100000;
+    ws = layoutEditor(b.editor, panelEdges(1, c.height), 0);
+    EXPECT_GT(b.editor.scroll, 0);
+    EXPECT_LT(b.editor.scroll, 1000);
+    const char* lastRow = "Swing speed";
+    const EdWidget* plus = nullptr;
+    for (std::size_t i = 0; i + 2 < ws.size(); ++i)
+      if (ws[i].label == lastRow) plus = &ws[i + 2];
+    ASSERT_NE(plus, nullptr) << lastRow << " is not shown";
+    EXPECT_EQ(plus->label, "+");
+    EXPECT_EQ(widgetAt(ws, plus->x + 5, plus->y + 5), plus);
+    const EdWidget* warn = nullptr;
+    for (const EdWidget& w : ws)
+      if (w.look == WidgetLook::Warnings) warn = &w;
+    ASSERT_NE(warn, nullptr);
+    EXPECT_EQ(warn->value.find("more"), std::string::npos) << "every warning, none counted away";
+    EXPECT_LE(warn->y + warn->h, by - 4);
+    // A click high on the bar goes back to the top: the tool row shows again.
+    const EdWidget* bar = widgetAt(ws, panelEdges(1, c.height).right - 5, 54 + 22 + 2);
+    ASSERT_NE(bar, nullptr);
+    bar->onClick(0, 54 + 22 + 2);
+    EXPECT_EQ(b.editor.scroll, 0);
+    ws = layoutEditor(b.editor, panelEdges(1, c.height), 0);
+    EXPECT_NE(findLabel(ws, "Mouth"), nullptr);
+  }
+  // Tall enough: nothing scrolls, whatever scroll was left behind.
   Bench b;
   b.build({{150, kLeg}});
-  b.editor.selected = 150;
-  const auto ws = layoutEditor(b.editor, panelEdges(1, 280), 0);
-  const EdWidget* add = findLabel(ws, "Add");
-  ASSERT_NE(add, nullptr);
-  const int x = add->x + add->w / 2, y = add->y + add->h / 2;
-  int under = 0;
-  for (const EdWidget& w : ws) under += w.onClick && w.contains(x, y) ? 1 : 0;
-  EXPECT_GE(under, 2);  // the fault needs an overlap to show
-  const EdWidget* got = widgetAt(ws, x, y);
-  ASSERT_NE(got, nullptr);
-  got->onClick(x, y);
-  EXPECT_TRUE(b.editor.placing);
-  EXPECT_EQ(b.lastStatus(), std::string(kPlaceHint));
+  b.editor.scroll = 50;
+  for (const EdWidget& w : layoutEditor(b.editor, panelEdges(1, 800), 0)) EXPECT_FALSE(w.clipped()) << w.label;
+  EXPECT_EQ(b.editor.scroll, 0);
 }
 
 TEST(EditorPanel, WarningsUseTheRoomAboveTheBottomRowNeverUnderIt) {
@@ -552,7 +600,7 @@ TEST(EditorPanel, WarningsUseTheRoomAboveTheBottomRowNeverUnderIt) {
       {800, "1280 x 800 at the normal size: every warning"},
       {533, "1280 x 800 at text size 21"},
       {467, "1280 x 800 at the largest text size"},
-      {400, "no room at all below the details"},
+      {440, "no room at all below the details"},
   };
   for (const Case& c : cases) {
     const auto ws = layoutEditor(b.editor, panelEdges(1, c.height), 0);

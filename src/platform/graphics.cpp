@@ -286,7 +286,11 @@ base::Result<std::vector<std::uint8_t>> SdlGraphics::readPixels(const Image& img
   return out;
 }
 
-base::Status SdlGraphics::readPixelsInto(const Image& img, std::span<std::uint8_t> out) {
+PixelOrder SdlGraphics::nativeOrder() const {
+  return textureFormat_ == SDL_PIXELFORMAT_BGRA32 ? PixelOrder::BGRA : PixelOrder::RGBA;
+}
+
+base::Status SdlGraphics::readPixelsInto(const Image& img, std::span<std::uint8_t> out, PixelOrder order) {
   const Rect r = img.rect();
   if (out.size() != static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4)
     return base::makeError("pixel buffer does not fit the image");
@@ -294,7 +298,8 @@ base::Status SdlGraphics::readPixelsInto(const Image& img, std::span<std::uint8_
   // Reading goes through the full target: reset the viewport so the rectangle is absolute.
   SDL_RenderSetViewport(core_->renderer, nullptr);
   SDL_Rect rect{r.x, r.y, r.w, r.h};
-  if (SDL_RenderReadPixels(core_->renderer, &rect, kRGBA, out.data(), r.w * 4) != 0)
+  const Uint32 format = order == PixelOrder::BGRA ? static_cast<Uint32>(SDL_PIXELFORMAT_BGRA32) : kRGBA;
+  if (SDL_RenderReadPixels(core_->renderer, &rect, format, out.data(), r.w * 4) != 0)
     return base::makeError(sdlError("reading pixels"));
   return {};
 }

@@ -45,6 +45,9 @@ struct Affine {
 };
 
 enum class Filter { Nearest, Linear };
+// The byte order of pixels read back: red first, or blue first (what a renderer keeping its
+// images as 32-bit ARGB words holds on a little-endian machine).
+enum class PixelOrder { RGBA, BGRA };
 // Which points a path with several or self-crossing contours fills.
 enum class FillRule { NonZero, EvenOdd };
 // How drawn pixels meet the target. Alpha: straight alpha (colour × a + target × (1 − a)).
@@ -197,9 +200,14 @@ class Graphics {
   virtual base::Status updateImage(const Image& img, std::span<const std::uint8_t> rgba) = 0;
   // Reads the image's pixels back as straight RGBA, row by row.
   virtual base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) = 0;
-  // The same into the caller's buffer, which must hold exactly width × height × 4 bytes; no
-  // allocation (a broadcast reads a frame this way thirty times a second).
-  virtual base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) = 0;
+  // The same into the caller's buffer, which must hold exactly width × height × 4 bytes, in the
+  // given order; no allocation (a broadcast reads a frame this way thirty times a second).
+  virtual base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out, PixelOrder order) = 0;
+  base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) {
+    return readPixelsInto(img, out, PixelOrder::RGBA);
+  }
+  // The order this renderer reads back in as a plain copy, without converting each pixel.
+  virtual PixelOrder nativeOrder() const = 0;
   virtual std::string rendererName() const = 0;
   // Whether the renderer blends premultiplied in one pass (not the software renderer; see
   // Blend::Premultiplied for what is drawn there).

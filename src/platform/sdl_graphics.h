@@ -41,7 +41,9 @@ class SdlGraphics final : public Graphics {
   base::Result<Image> imageFromPNG(std::span<const std::uint8_t> png) override;
   base::Status updateImage(const Image& img, std::span<const std::uint8_t> rgba) override;
   base::Result<std::vector<std::uint8_t>> readPixels(const Image& img) override;
-  base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out) override;
+  base::Status readPixelsInto(const Image& img, std::span<std::uint8_t> out, PixelOrder order) override;
+  using Graphics::readPixelsInto;
+  PixelOrder nativeOrder() const override;
   std::string rendererName() const override;
   bool blendsPremultiplied() const override { return premultiplied_; }
   void* nativeRenderer() override { return core_->renderer; }

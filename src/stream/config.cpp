@@ -10,6 +10,10 @@
 
 namespace stream {
 
+namespace {
+constexpr int kMaxInputSide = 8192;
+}  // namespace
+
 Config DefaultConfig() { return Config{}; }
 
 base::Status Config::validate() const {
@@ -20,7 +24,41 @@ base::Status Config::validate() const {
   if (VideoBitrateKbps <= 0)
     return base::makeError(fmt::sprintf("VideoBitrateKbps must be positive, got %d", VideoBitrateKbps));
   if (Encoder.empty()) return base::makeError("Encoder is empty");
+  if (InputWidth < 0 || InputHeight < 0 || (InputWidth == 0) != (InputHeight == 0) || InputWidth > kMaxInputSide ||
+      InputHeight > kMaxInputSide)
+    return base::makeError(fmt::sprintf("input size must be both 0 or both within 1 to %d, got %dx%d", kMaxInputSide,
+                                        InputWidth, InputHeight));
+  if (InputPixels != "rgba" && InputPixels != "bgra")
+    return base::makeError(fmt::sprintf("InputPixels must be rgba or bgra, got %s", base::quoted(InputPixels)));
   return {};
+}
+
+Fit fitInto(int fw, int fh, int iw, int ih) {
+  if (fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) return {};
+  const double k = std::min(static_cast<double>(fw) / iw, static_cast<double>(fh) / ih);
+  auto even = [](double v, int most) { return std::clamp(2 * static_cast<int>(std::lround(v / 2)), 2, most); };
+  Fit f;
+  f.w = even(iw * k, fw);
+  f.h = even(ih * k, fh);
+  f.x = (fw - f.w) / 2 / 2 * 2;
+  f.y = (fh - f.h) / 2 / 2 * 2;
+  return f;
+}
+
+std::string videoFilter(const Config& c) {
+  std::vector<std::string> steps;
+  if (c.FlipVertical) steps.emplace_back("vflip");
+  if (c.inputWidth() != c.Width || c.inputHeight() != c.Height) {
+    // One pass scales and converts to the encoder's pixel format; the padding then only copies.
+    const Fit f = fitInto(c.Width, c.Height, c.inputWidth(), c.inputHeight());
+    steps.push_back(fmt::format("scale={}:{}:flags=bilinear", f.w, f.h));
+    steps.emplace_back("format=yuv420p");
+    if (f.w != c.Width || f.h != c.Height)
+      steps.push_back(fmt::format("pad={}:{}:{}:{}:black", c.Width, c.Height, f.x, f.y));
+  }
+  std::string out;
+  for (const auto& s : steps) out += (out.empty() ? "" : ",") + s;
+  return out;
 }
 
 std::pair<Config, base::Status> ConfigFromEnv(const base::EnvLookup& env) {
@@ -51,10 +89,10 @@ std::vector<std::string> ffmpegArgs(const Config& c) {
   const std::string gop = std::to_string(2 * c.FPS);
   const std::string rate = std::to_string(c.VideoBitrateKbps) + "k";
   std::vector<std::string> a = {"-hide_banner", "-loglevel", "warning", "-nostats",
-                                "-f", "rawvideo", "-pix_fmt", "rgba",
-                                "-s", fmt::format("{}x{}", c.Width, c.Height), "-r", fps, "-i", "pipe:0",
+                                "-f", "rawvideo", "-pix_fmt", c.InputPixels,
+                                "-s", fmt::format("{}x{}", c.inputWidth(), c.inputHeight()), "-r", fps, "-i", "pipe:0",
                                 "-f", "lavfi", "-i", "anullsrc=channel_layout=stereo:sample_rate=44100"};
-  if (c.FlipVertical) a.insert(a.end(), {"-vf", "vflip"});
+  if (const std::string vf = videoFilter(c); !vf.empty()) a.insert(a.end(), {"-vf", vf});
   a.insert(a.end(), {"-c:v", c.Encoder});
   if (c.Encoder == "libx264") a.insert(a.end(), {"-preset", "veryfast", "-tune", "zerolatency"});
   a.insert(a.end(), {"-b:v", rate, "-maxrate", rate, "-bufsize", std::to_string(2 * c.VideoBitrateKbps) + "k"});

@@ -23,13 +23,34 @@ struct Config {
   int VideoBitrateKbps = 4000;
   std::string Encoder = "libx264";
   bool FlipVertical = false;
+  // The frames handed to the encoder when they are not of the stream's size (the game's screen
+  // as it is): the encoder scales them to fit the stream, centred, the rest black. 0: the
+  // stream's size.
+  int InputWidth = 0;
+  int InputHeight = 0;
+  // Their byte order, "rgba" or "bgra": whichever the renderer reads back without converting.
+  std::string InputPixels = "rgba";
 
-  // Bytes of one RGBA frame (rows top to bottom, 8 bits per component).
+  int inputWidth() const { return InputWidth > 0 ? InputWidth : Width; }
+  int inputHeight() const { return InputHeight > 0 ? InputHeight : Height; }
+  // Bytes of one frame handed over (rows top to bottom, 8 bits per component).
   std::size_t frameSize() const {
-    return static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height) * 4;
+    return static_cast<std::size_t>(inputWidth()) * static_cast<std::size_t>(inputHeight()) * 4;
   }
   base::Status validate() const;
 };
+
+// Where a frame of iw x ih goes in the stream's fw x fh picture: scaled to fit and centred,
+// every figure even (as the encoder's 4:2:0 pictures need).
+struct Fit {
+  int w = 0, h = 0, x = 0, y = 0;
+  friend bool operator==(const Fit&, const Fit&) = default;
+};
+Fit fitInto(int fw, int fh, int iw, int ih);
+
+// The encoder's video filter for a configuration: flipping, then scaling and centring frames
+// not of the stream's size; empty when there is nothing to do.
+std::string videoFilter(const Config& c);
 
 Config DefaultConfig();
 

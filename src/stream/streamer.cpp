@@ -55,14 +55,28 @@ void ResilientStreamer::Start() {
   });
 }
 
+base::Status ResilientStreamer::checkFrameSize(std::size_t bytes) const {
+  if (bytes == cfg_.frameSize()) return {};
+  return base::makeError(fmt::sprintf("frame is %d bytes, want %d (%dx%d, 4 bytes a pixel)", bytes, cfg_.frameSize(),
+                                      cfg_.inputWidth(), cfg_.inputHeight()));
+}
+
 base::Status ResilientStreamer::WriteFrame(std::span<const std::uint8_t> frame) {
-  if (frame.size() != cfg_.frameSize())
-    return base::makeError(fmt::sprintf("frame is %d bytes, want %d (%dx%d RGBA)", frame.size(), cfg_.frameSize(),
-                                        cfg_.Width, cfg_.Height));
+  if (auto st = checkFrameSize(frame.size()); !st) return st;
   std::lock_guard lock(mu_);
   if (closed_) return base::makeError(std::string(kErrStreamerClosed));
   if (hasNew_) skipped_.fetch_add(1, std::memory_order_relaxed);
   if (frame.data() != latest_.data()) std::memcpy(latest_.data(), frame.data(), frame.size());
+  hasNew_ = true;
+  return {};
+}
+
+base::Status ResilientStreamer::SwapFrame(std::vector<std::uint8_t>& frame) {
+  if (auto st = checkFrameSize(frame.size()); !st) return st;
+  std::lock_guard lock(mu_);
+  if (closed_) return base::makeError(std::string(kErrStreamerClosed));
+  if (hasNew_) skipped_.fetch_add(1, std::memory_order_relaxed);
+  latest_.swap(frame);
   hasNew_ = true;
   return {};
 }

@@ -39,6 +39,9 @@ class ResilientStreamer {
   void Start();
   // Hands over one frame of cfg.frameSize() bytes; never waits for the encoder.
   base::Status WriteFrame(std::span<const std::uint8_t> frame);
+  // The same without copying it: the frame is taken, and `frame` gets back a buffer of the
+  // same size (an older frame's) for the caller to fill next.
+  base::Status SwapFrame(std::vector<std::uint8_t>& frame);
   // True while a handed-over frame waits for the sender's next tick. A caller that hands over
   // frames only when this is false never has one replaced, whatever the phase of its own clock.
   bool HasUnsentFrame();
@@ -67,6 +70,7 @@ class ResilientStreamer {
  private:
   friend base::Result<std::unique_ptr<ResilientStreamer>> NewResilientStreamer(Config, StreamerOptions);
   ResilientStreamer(Config cfg, StreamerOptions opts);
+  base::Status checkFrameSize(std::size_t bytes) const;
   void run(std::stop_token stop);
   base::Status pump(EncoderRun& enc, std::vector<std::uint8_t>& sending, std::stop_token stop);
   // The encoder is down: the figures of the last window no longer say anything.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "fakes/log_capture.h"
@@ -89,6 +90,67 @@ TEST(StreamConfig, EncoderArguments) {
   ASSERT_NE(vf, args.end());
   EXPECT_EQ(*(vf + 1), "vflip");
   EXPECT_LT(vf, std::find(args.begin(), args.end(), "-c:v"));
+}
+
+TEST(StreamConfig, FramesOfAnotherSizeAreScaledToFitAndCentredByTheEncoder) {
+  struct Case {
+    int fw, fh, iw, ih;
+    stream::Fit fit;
+    const char* filter;
+  };
+  const Case cases[] = {
+      {1280, 720, 1280, 720, {1280, 720, 0, 0}, ""},
+      {1280, 720, 1280, 800, {1152, 720, 64, 0}, "scale=1152:720:flags=bilinear,format=yuv420p,pad=1280:720:64:0:black"},
+      {1920, 1080, 1280, 800, {1728, 1080, 96, 0}, "scale=1728:1080:flags=bilinear,format=yuv420p,pad=1920:1080:96:0:black"},
+      // Odd figures come out even: 1024 x 700 fits as 1053.3 x 720, centred 113.3 from the left.
+      {1280, 720, 1024, 700, {1054, 720, 112, 0}, "scale=1054:720:flags=bilinear,format=yuv420p,pad=1280:720:112:0:black"},
+      {1280, 720, 641, 481, {960, 720, 160, 0}, "scale=960:720:flags=bilinear,format=yuv420p,pad=1280:720:160:0:black"},
+      // A frame of the stream's shape is only scaled; a tall one is centred from the top.
+      {1920, 1080, 1280, 720, {1920, 1080, 0, 0}, "scale=1920:1080:flags=bilinear,format=yuv420p"},
+      {1280, 720, 640, 960, {480, 720, 400, 0}, "scale=480:720:flags=bilinear,format=yuv420p,pad=1280:720:400:0:black"},
+      {1280, 720, 2000, 400, {1280, 256, 0, 232}, "scale=1280:256:flags=bilinear,format=yuv420p,pad=1280:720:0:232:black"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.iw << "x" << c.ih << " into " << c.fw << "x" << c.fh);
+    EXPECT_EQ(stream::fitInto(c.fw, c.fh, c.iw, c.ih), c.fit);
+    auto cfg = stream::DefaultConfig();
+    cfg.StreamURL = "rtmp://127.0.0.1/live2/k";
+    cfg.Width = c.fw, cfg.Height = c.fh;
+    cfg.InputWidth = c.iw, cfg.InputHeight = c.ih;
+    cfg.InputPixels = "bgra";
+    ASSERT_TRUE(cfg.validate().ok());
+    EXPECT_EQ(stream::videoFilter(cfg), c.filter);
+    EXPECT_EQ(cfg.frameSize(), static_cast<std::size_t>(c.iw) * c.ih * 4);
+    const auto args = stream::ffmpegArgs(cfg);
+    const auto size = std::find(args.begin(), args.end(), "-s");
+    ASSERT_NE(size, args.end());
+    EXPECT_EQ(*(size + 1), std::to_string(c.iw) + "x" + std::to_string(c.ih));
+    EXPECT_EQ(*(std::find(args.begin(), args.end(), "-pix_fmt") + 1), "bgra");
+    EXPECT_EQ(std::count(args.begin(), args.end(), "-vf"), *c.filter ? 1 : 0);
+    // The output stays as it was: H.264 in 4:2:0 at the stream's rate, a key frame every 2 s.
+    EXPECT_EQ(*(std::find(args.rbegin(), args.rend(), "-pix_fmt") - 1), "yuv420p");
+    EXPECT_EQ(*(std::find(args.begin(), args.end(), "-g") + 1), "60");
+  }
+  // Flipped frames are flipped before they are scaled.
+  auto cfg = stream::DefaultConfig();
+  cfg.StreamURL = "rtmp://127.0.0.1/live2/k";
+  cfg.FlipVertical = true;
+  cfg.InputWidth = 1280, cfg.InputHeight = 800;
+  EXPECT_EQ(stream::videoFilter(cfg), "vflip,scale=1152:720:flags=bilinear,format=yuv420p,pad=1280:720:64:0:black");
+
+  struct Bad {
+    int w, h;
+    const char* pixels;
+    const char* message;
+  };
+  for (const Bad& b : {Bad{0, 720, "rgba", "input size must be both 0 or both within 1 to 8192, got 0x720"},
+                       Bad{-2, -2, "rgba", "input size must be both 0 or both within 1 to 8192, got -2x-2"},
+                       Bad{9000, 100, "rgba", "input size must be both 0 or both within 1 to 8192, got 9000x100"},
+                       Bad{640, 480, "yuv420p", "InputPixels must be rgba or bgra, got \"yuv420p\""}}) {
+    auto bad = cfg;
+    bad.InputWidth = b.w, bad.InputHeight = b.h, bad.InputPixels = b.pixels;
+    EXPECT_EQ(bad.validate().message(), b.message);
+  }
 }
 
 TEST(StreamConfig, SecretsOfTheUrlAreMasked) {

@@ -149,7 +149,7 @@ TEST(ResilientStreamer, SendsTheNewestFrameOnEveryTickAndCountsSkips) {
   EXPECT_EQ(st.Skipped(), 1u);
 
   EXPECT_EQ(st.WriteFrame(std::vector<std::uint8_t>(cfg.frameSize() - 4)).message(),
-            "frame is 28 bytes, want 32 (4x2 RGBA)");
+            "frame is 28 bytes, want 32 (4x2, 4 bytes a pixel)");
   st.Close();
   st.Close();
   EXPECT_TRUE(stream::isStreamerClosed(st.WriteFrame(frameOf(cfg, 4)).error()));

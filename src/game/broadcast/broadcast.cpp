@@ -25,6 +25,22 @@ Letterbox letterbox(int fw, int fh, int sw, int sh) {
   return {scale, (fw - sw * scale) / 2, (fh - sh * scale) / 2};
 }
 
+stream::Config captureConfig(stream::Config cfg, const CaptureSource& src) {
+  if (src.width <= 0 || src.height <= 0) return cfg;
+  cfg.InputPixels = src.order == platform::PixelOrder::BGRA ? "bgra" : "rgba";
+  const double screen = static_cast<double>(src.width) * src.height;
+  if (screen <= 1.5 * cfg.Width * cfg.Height) {
+    cfg.InputWidth = src.width;
+    cfg.InputHeight = src.height;
+  } else {
+    const stream::Fit f = stream::fitInto(cfg.Width, cfg.Height, src.width, src.height);
+    cfg.InputWidth = f.w;
+    cfg.InputHeight = f.h;
+  }
+  if (cfg.InputWidth == cfg.Width && cfg.InputHeight == cfg.Height) cfg.InputWidth = cfg.InputHeight = 0;
+  return cfg;
+}
+
 Broadcast::Broadcast() = default;
 Broadcast::~Broadcast() { shutdown(base::systemClock().now()); }
 
@@ -50,17 +66,18 @@ bool Broadcast::takeGoLiveRequest() {
   return enabled() && !live();
 }
 
-base::Status Broadcast::start(base::TimePoint now) {
+base::Status Broadcast::start(base::TimePoint now, const CaptureSource& src) {
   if (live_) return {};
   if (!cfg_) return base::makeError("streaming not enabled (launch with -stream)");
-  auto made = stream::NewResilientStreamer(*cfg_, streamerOptions);
+  auto made = stream::NewResilientStreamer(captureConfig(*cfg_, src), streamerOptions);
   if (!made) return made.error();
   std::shared_ptr<stream::ResilientStreamer> streamer = std::move(*made);
   streamer->Start();
   const auto interval = std::chrono::duration_cast<base::Duration>(1s) / std::max(1, cfg_->FPS);
   live_ = std::make_unique<Live>(Live{std::move(streamer), nullptr, FramePacer(interval, now), now});
-  base::logf("Streaming started: %dx%d @ %d fps, %d kbps, %s", cfg_->Width, cfg_->Height, cfg_->FPS,
-             cfg_->VideoBitrateKbps, cfg_->Encoder);
+  const stream::Config& c = live_->streamer->config();
+  base::logf("Streaming started: %dx%d @ %d fps, %d kbps, %s", c.Width, c.Height, c.FPS, c.VideoBitrateKbps, c.Encoder);
+  base::debugf("Streaming: frames of %dx%d %s handed to the encoder", c.inputWidth(), c.inputHeight(), c.InputPixels);
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include "base/env.h"
 #include "base/result.h"
 #include "game/broadcast/stream_text.h"
+#include "platform/graphics.h"
 #include "stream/config.h"
 #include "stream/streamer.h"
 
@@ -48,6 +49,19 @@ Letterbox letterbox(int fw, int fh, int sw, int sh);
 
 class CaptureTarget;  // the frame image and pixel buffer of one broadcast (broadcast_draw.cpp)
 
+// The screen a broadcast captures, as it is when the broadcast starts: its size and the byte
+// order its renderer reads back without converting. An empty one (tests) captures frames of
+// the stream's own size in RGBA.
+struct CaptureSource {
+  int width = 0, height = 0;
+  platform::PixelOrder order = platform::PixelOrder::RGBA;
+};
+// What the broadcast hands the encoder for such a screen: the screen as it is, read back
+// without scaling, when it holds at most half as many pixels again as the stream (the encoder
+// scales it on its own threads); else the screen scaled down on the renderer to fit the stream.
+// Either way the encoder centres the frame in the stream's picture.
+stream::Config captureConfig(stream::Config cfg, const CaptureSource& src);
+
 class Broadcast {
  public:
   Broadcast();
@@ -70,8 +84,9 @@ class Broadcast {
   // True once when the broadcast should go live now (and is enabled and off air).
   bool takeGoLiveRequest();
 
-  // Starts a broadcast: an error when not enabled or the streamer cannot be made.
-  base::Status start(base::TimePoint now);
+  // Starts a broadcast of the screen `src`: an error when not enabled or the streamer cannot
+  // be made.
+  base::Status start(base::TimePoint now, const CaptureSource& src = {});
   // Ends the broadcast without waiting: its streamer closes in the background.
   void stop(base::TimePoint now);
   // Ends the broadcast and waits until every streamer has closed.
@@ -80,8 +95,9 @@ class Broadcast {
   int closing() const;
 
   // --- drawing and capture (broadcast_draw.cpp) ---
-  // Captures the screen for the broadcast when a frame is due: letterboxed into the stream's
-  // size, read back into the broadcast's one buffer and handed to the streamer.
+  // Captures the screen for the broadcast when a frame is due: read back as it is when it has
+  // the broadcast's frame size, else letterboxed into that size first (the window was resized
+  // since going live), and handed to the streamer without a copy.
   void capture(platform::Canvas& screen, base::TimePoint now);
   // The red "LIVE" badge (only while live), left edge at x.
   void drawLiveBadge(platform::Canvas& screen, int x, double textSize) const;

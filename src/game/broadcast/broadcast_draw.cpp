@@ -1,5 +1,5 @@
-// The broadcast's drawing: the captured frame (letterboxed into the stream's size and read back
-// into one buffer per broadcast) and the LIVE badge.
+// The broadcast's drawing: the captured frame (the screen read back as it is, or letterboxed
+// first when the window changed size since going live) and the LIVE badge.
 #include <fmt/printf.h>
 
 #include "base/log.h"
@@ -9,11 +9,12 @@
 
 namespace game {
 
-// The frame image and its pixel buffer, made once per broadcast on the renderer that draws.
+// The pixel buffer a frame is read into (swapped with the streamer's at each hand-over) and,
+// once the screen no longer has the frame's size, the frame image it is letterboxed into; made
+// once per broadcast on the renderer that draws.
 class CaptureTarget {
  public:
-  CaptureTarget(platform::Image frame, std::size_t bytes, const void* owner)
-      : frame_(std::move(frame)), pixels_(bytes), owner_(owner) {}
+  CaptureTarget(std::size_t bytes, const void* owner) : pixels_(bytes), owner_(owner) {}
   ~CaptureTarget() {
     if (frame_.valid()) frame_.release();
   }
@@ -29,30 +30,40 @@ void Broadcast::capture(platform::Canvas& screen, base::TimePoint now) {
   // A frame still waiting for the sender's tick would only be replaced (counted as skipped):
   // waiting for the tick keeps the captures in phase with the sender's clock.
   if (!live_ || live_->streamer->HasUnsentFrame() || !live_->pacer.due(now)) return;
-  const stream::Config& cfg = *cfg_;
+  const stream::Config& cfg = live_->streamer->config();
+  const int fw = cfg.inputWidth(), fh = cfg.inputHeight();
+  const platform::PixelOrder order =
+      cfg.InputPixels == "bgra" ? platform::PixelOrder::BGRA : platform::PixelOrder::RGBA;
   platform::Graphics& g = screen.graphics();
-  if (!live_->capture || live_->capture->owner_ != &g || !live_->capture->frame_.valid()) {
-    auto img = g.newImage(cfg.Width, cfg.Height);
-    if (!img) {
-      base::logf("Streaming: %s", img.error().message);
-      return;
-    }
-    img->setBlend(platform::Blend::None);
-    live_->capture = std::make_shared<CaptureTarget>(std::move(*img), cfg.frameSize(), &g);
-  }
+  if (!live_->capture || live_->capture->owner_ != &g) live_->capture = std::make_shared<CaptureTarget>(cfg.frameSize(), &g);
   CaptureTarget& t = *live_->capture;
-  platform::Canvas frame(g, t.frame_);
-  frame.clear(platform::Color{0, 0, 0, 255});
-  const Letterbox box = letterbox(cfg.Width, cfg.Height, screen.width(), screen.height());
-  platform::Affine m;
-  m.scale(box.scale, box.scale).translate(box.x, box.y);
-  frame.drawImage(screen.target(), m, {}, platform::Filter::Linear);
-  if (auto st = g.readPixelsInto(t.frame_, t.pixels_); !st) {
+  // The screen as it is when it has the frame's size (the window as it was when going live);
+  // else letterboxed into a frame image of that size.
+  const platform::Image* source = &screen.target();
+  if (screen.width() != fw || screen.height() != fh) {
+    if (!t.frame_.valid()) {
+      auto img = g.newImage(fw, fh);
+      if (!img) {
+        base::logf("Streaming: %s", img.error().message);
+        return;
+      }
+      img->setBlend(platform::Blend::None);
+      t.frame_ = std::move(*img);
+    }
+    platform::Canvas frame(g, t.frame_);
+    frame.clear(platform::Color{0, 0, 0, 255});
+    const Letterbox box = letterbox(fw, fh, screen.width(), screen.height());
+    platform::Affine m;
+    m.scale(box.scale, box.scale).translate(box.x, box.y);
+    frame.drawImage(screen.target(), m, {}, platform::Filter::Linear);
+    source = &t.frame_;
+  }
+  if (auto st = g.readPixelsInto(*source, t.pixels_, order); !st) {
     base::logf("Streaming: %s", st.error().message);
     return;
   }
   ++live_->captures;
-  if (auto st = live_->streamer->WriteFrame(t.pixels_); !st && !stream::isStreamerClosed(st.error()))
+  if (auto st = live_->streamer->SwapFrame(t.pixels_); !st && !stream::isStreamerClosed(st.error()))
     base::logf("Streaming: %s", st.error().message);
 }
 

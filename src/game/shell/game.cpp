@@ -260,6 +260,7 @@ void Game::init() {
 
 base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   if (quitRequested.load()) return platform::LoopControl::Terminate;
+  tickHost_ = &host;
   ++updateCount;
   in.update(host.input(), [this](const TouchPoint& t) { return claimTouch(t); });
   updateTouch();

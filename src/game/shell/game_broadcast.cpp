@@ -26,7 +26,10 @@ void Game::toggleStreaming() {
     setStatus("Streaming stopped");
     return;
   }
-  if (base::Status st = broadcast.start(clock().now()); !st) {
+  // The screen as it is now: the encoder scales it to the stream's size on its own threads.
+  CaptureSource src{world.pond.worldWidth, world.pond.worldHeight, platform::PixelOrder::RGBA};
+  if (platform::Graphics* g = tickHost_ ? tickHost_->graphics() : nullptr) src.order = g->nativeOrder();
+  if (base::Status st = broadcast.start(clock().now(), src); !st) {
     base::logf("Can't start streaming: %s", st.error().message);
     setStatus("Can't stream: " + st.error().message);
     return;

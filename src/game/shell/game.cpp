@@ -273,6 +273,7 @@ base::Result<platform::LoopControl> Game::update(platform::Host& host) {
   }
   const TimePoint now = clock().now();
   goLiveIfAsked();
+  finishLoad();
   if (prompt.isOpen()) {
     switch (prompt.answer(in, now)) {
       case NewWorldPrompt::Answer::Yes:

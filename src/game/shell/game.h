@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,9 +134,14 @@ class Game final : public platform::App {
   // The key under which the leaderboard files this run: the loaded world's, else
   // "<runID>-<run counter>".
   std::string runKey() const;
-  // Ctrl+S and Ctrl+L: the above with their log lines and status messages.
+  // Ctrl+S and Ctrl+L: the above with their log lines and status messages. Ctrl+L reads and
+  // checks the file on a task of its own (a big save takes tens of milliseconds, which would
+  // stall the window and the broadcast); finishLoad, each update, applies it when it is read.
+  // A press while a load is on its way does nothing.
   void saveGameByKey();
   void loadGameByKey();
+  void finishLoad();
+  bool loadPending() const { return pendingLoad_.valid(); }
   // F while paused: the creature under the pointer becomes a favourite.
   void addHoveredFavorite();
   // The living creature under the pointer over the pond (the F key and the designer ask this).
@@ -409,6 +415,7 @@ class Game final : public platform::App {
   bool waitsForHowTo_ = false;
   // The window host of the tick being run (the fullscreen keys act on it).
   platform::Host* tickHost_ = nullptr;
+  std::future<base::Result<SaveData>> pendingLoad_;  // Ctrl+L's file, being read and checked
 };
 
 }  // namespace game

@@ -110,11 +110,26 @@ void Game::saveGameByKey() {
 }
 
 void Game::loadGameByKey() {
-  if (base::Status st = loadGame(); !st.ok()) {
-    base::logf("Error loading game: %s\n", st.message());
+  if (pendingLoad_.valid()) return;
+  auto path = dataPath("save.json");
+  if (!path) {
+    base::logf("Error loading game: %s\n", path.error().message);
     setStatus("Load failed!");
     return;
   }
+  pendingLoad_ = std::async(std::launch::async, [file = *path] { return readSaveFile(file); });
+}
+
+void Game::finishLoad() {
+  using namespace std::chrono_literals;
+  if (!pendingLoad_.valid() || pendingLoad_.wait_for(0s) != std::future_status::ready) return;
+  auto read = pendingLoad_.get();
+  if (!read) {
+    base::logf("Error loading game: %s\n", read.error().message);
+    setStatus("Load failed!");
+    return;
+  }
+  loadSave(std::move(*read));
   base::logLine("Game loaded!");
   setStatus("Game loaded");
 }

@@ -3,8 +3,10 @@
 // sets by hand.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "game/shell/game.h"
@@ -38,6 +40,16 @@ class GameTest : public ::testing::Test {
       ASSERT_TRUE(g->update(host).ok());
       clock.advance(16ms);
     }
+  }
+  // Waits until a Ctrl+L load, read on a task of its own, has landed as the next update would
+  // land it (10 s at most); the pond does not step meanwhile.
+  void untilLoaded() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g->loadPending() && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      g->finishLoad();
+    }
+    ASSERT_FALSE(g->loadPending()) << "the load never landed";
   }
   void press(Key k, bool down) {
     pending.push_back([=](platform::InputState& in) { in.setKey(k, down); });

@@ -111,6 +111,8 @@ TEST_F(SaveTest, CtrlLLoadsTheSaveIntoTheWindowsWorld) {
   press(Key::ControlLeft, true);
   press(Key::L, true);
   tick();
+  // The file is read on a task of its own: the press is taken at once, the load lands later.
+  untilLoaded();
   ASSERT_TRUE(log.contains("Game loaded!")) << log.all();
   EXPECT_TRUE(log.contains("Loading game: 150 swimlets from save file"));
   EXPECT_TRUE(log.contains("Loaded swimlet 149 at position ("));
@@ -143,6 +145,7 @@ TEST_F(SaveTest, AFailedLoadChangesNothing) {
     fakes::LogCapture log;
     testing::internal::CaptureStdout();
     g->loadGameByKey();
+    untilLoaded();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what << ": no run ended";
     EXPECT_TRUE(log.contains("Error loading game: ")) << c.what;
     EXPECT_FALSE(log.contains("Loading game:")) << c.what;
@@ -152,6 +155,7 @@ TEST_F(SaveTest, AFailedLoadChangesNothing) {
   fs::remove(dataFile("save.json"));
   fakes::LogCapture log;
   g->loadGameByKey();
+  untilLoaded();
   EXPECT_TRUE(log.contains("Error loading game: open ")) << log.all();
 }
 

@@ -112,6 +112,7 @@ TEST_F(KeysTest, AChordSentAtOnceKeepsItsModifier) {
     tick();
     press(c.key, false);
     tick();
+    untilLoaded();
     EXPECT_TRUE(c.done()) << c.what << ": status \"" << g->statusMsg << "\"";
   }
   tap(Key::N);  // keep this world

@@ -201,6 +201,16 @@ StoryGeometry drawStoryBands(platform::Canvas& c, const Story& story, Rect plot)
   return geo;
 }
 
+std::string storyHeadline(const Story& story) {
+  const auto& s = story.samples();
+  if (s.empty()) return {};
+  // The highest generation the run reached, not the one alive at its last sample.
+  int highest = 0;
+  for (const auto& sample : s) highest = std::max(highest, sample.generation);
+  return fmt::format("{} families over {}, up to generation {}", story.families().size(), storyTimeText(s.back().time),
+                     highest);
+}
+
 StoryGeometry drawStoryPicture(platform::Canvas& c, const Story& story, int w, int h, double size,
                                const std::string& closeHint) {
   c.fillRect(0, 0, static_cast<float>(w), static_cast<float>(h), kStoryBackground);
@@ -212,9 +222,7 @@ StoryGeometry drawStoryPicture(platform::Canvas& c, const Story& story, int w, i
   drawTextColor(c, fitText(title, w - 2 * pad, titleSize), pad, pad, Color{255, 225, 120, 255}, titleSize);
   const int afterTitle = pad + textWidth(title, titleSize) + 2 * pad;
   if (!story.empty() && afterTitle < w - pad) {
-    const auto& s = story.samples();
-    const std::string sub = fmt::format("{} families over {}, up to generation {}", story.families().size(),
-                                        storyTimeText(s.back().time), s.back().generation);
+    const std::string sub = storyHeadline(story);
     drawTextColor(c, fitText(sub, w - pad - afterTitle, size), afterTitle, pad + (tlh - lh) / 2,
                   Color{200, 205, 230, 255}, size);
   }

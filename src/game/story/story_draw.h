@@ -38,6 +38,9 @@ struct StoryGeometry {
 // put things.
 StoryGeometry drawStoryPicture(platform::Canvas& canvas, const Story& story, int w, int h, double textSize,
                                const std::string& closeHint = {});
+// The line beside the title: "N families over <run time>, up to generation G", G the highest
+// any sample reached.
+std::string storyHeadline(const Story& story);
 // The bands alone, filling the rectangle.
 StoryGeometry drawStoryBands(platform::Canvas& canvas, const Story& story, platform::Rect plot);
 

@@ -92,6 +92,15 @@ TEST(StoryTest, MergingAveragesEachFamilyAndKeepsTheHigherGeneration) {
   EXPECT_EQ(s.families()[0].peak, 4);
 }
 
+TEST(StoryTest, TheHeadlineGivesTheHighestGenerationOfTheRunNotTheLast) {
+  Story s;
+  EXPECT_EQ(storyHeadline(s), "");
+  s.addSample(0, census({family(1, 3)}, 2));
+  s.addSample(5, census({family(1, 9), family(2, 4)}, 7));
+  s.addSample(10, census({family(3, 2)}, 1));  // the pond died out and was rescued
+  EXPECT_EQ(storyHeadline(s), "3 families over 10s, up to generation 7");
+}
+
 TEST(StoryTest, FamiliesKeepTheirFoundingOrderAndTheirLatestName) {
   Story s;
   s.addSample(0, census({family(7, 2), family(3, 1)}));

@@ -286,6 +286,8 @@ base::Result<std::vector<std::uint8_t>> SdlGraphics::readPixels(const Image& img
   return out;
 }
 
+int sdlAllocations() { return SDL_GetNumAllocations(); }
+
 PixelOrder SdlGraphics::nativeOrder() const {
   return textureFormat_ == SDL_PIXELFORMAT_BGRA32 ? PixelOrder::BGRA : PixelOrder::RGBA;
 }

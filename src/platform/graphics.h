@@ -185,6 +185,10 @@ class ShapeBlendScope {
   Blend was_;
 };
 
+// Blocks SDL holds at the moment (textures, surfaces, its own tables): a figure for the health
+// line, to tell a slow leak from a cache that settles.
+int sdlAllocations();
+
 // Owns the renderer. Made by the window loop, or offscreen (software renderer, no window) for
 // tests and tools.
 class Graphics {

@@ -37,6 +37,8 @@ constexpr double kMaxDrawSize = 512;
 constexpr int kPageSize = 512;
 // Atlases (one per renderer and size) kept before the least recently used is dropped.
 constexpr std::size_t kMaxAtlases = 40;
+// Pages one atlas may hold before it starts over (characters from many scripts at one size).
+constexpr std::size_t kMaxPagesPerAtlas = 8;
 // Shaped lines kept before the cache starts over.
 constexpr std::size_t kMaxShapedLines = 8192;
 // Faces open at most: the embedded font and the fallbacks found.
@@ -197,6 +199,13 @@ class FontImpl final : public Font {
   int ascent(double size) override {
     if (!(size > 0) || !std::isfinite(size)) return 0;
     return ceilPixels(ascender_ * size / upem_);
+  }
+
+  int atlasPages() const override {
+    std::lock_guard lock(drawMu_);
+    std::size_t n = 0;
+    for (const auto& a : atlases_) n += a->pages.size();
+    return static_cast<int>(n);
   }
 
   void draw(Canvas& canvas, std::string_view s, float x, float y, Color c, double size) override {
@@ -380,6 +389,29 @@ class FontImpl final : public Font {
     std::erase_if(atlases_, [](const std::unique_ptr<Atlas>& a) { return !a->core->alive; });
     for (auto& a : atlases_)
       if (a->core == sg.core() && a->size == size) found = a.get();
+    // Pages are bounded over all atlases: the least recently used atlases go first, then an
+    // atlas that filled too many pages on its own starts over. Only here, before a draw takes
+    // slots from the atlas, so that no slot of a draw under way is dropped.
+    const auto pagesHeld = [&] {
+      std::size_t n = 0;
+      for (const auto& a : atlases_) n += a->pages.size();
+      return n;
+    };
+    while (pagesHeld() > static_cast<std::size_t>(Font::kMaxAtlasPages)) {
+      auto oldest = atlases_.end();
+      for (auto it = atlases_.begin(); it != atlases_.end(); ++it)
+        if (it->get() != found && !(*it)->pages.empty() && (oldest == atlases_.end() || (*it)->lastUse < (*oldest)->lastUse))
+          oldest = it;
+      if (oldest == atlases_.end()) break;
+      atlases_.erase(oldest);
+    }
+    if (found != nullptr && found->pages.size() > kMaxPagesPerAtlas) {
+      found->pages.clear();
+      found->pageW.clear();
+      found->pageH.clear();
+      found->glyphs.clear();
+      found->penX = found->penY = found->rowH = 0;
+    }
     if (found == nullptr) {
       if (atlases_.size() >= kMaxAtlases) {
         auto oldest = std::min_element(atlases_.begin(), atlases_.end(),
@@ -511,7 +543,7 @@ class FontImpl final : public Font {
   std::mutex fallbackMu_;
   std::unordered_map<char32_t, std::uint32_t> faceOf_;  // a character's face, once looked up
 
-  std::mutex drawMu_;  // FreeType, atlases and the draw scratch buffers
+  mutable std::mutex drawMu_;  // FreeType, atlases and the draw scratch buffers
   FT_Library ft_ = nullptr;
   FT_Face ftFace_ = nullptr;
   std::vector<std::unique_ptr<Atlas>> atlases_;

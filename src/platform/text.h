@@ -24,6 +24,12 @@ class Font {
   // Draws s with its top-left at (x, y), glyphs white multiplied by c; each line break moves
   // down by lineHeight(size).
   virtual void draw(Canvas& canvas, std::string_view s, float x, float y, Color c, double size) = 0;
+  // Glyph atlas pages held now, over every size and renderer (each at most kAtlasPageBytes
+  // unless one glyph needs more): however many sizes and characters a long run draws, they stay
+  // near kMaxAtlasPages.
+  virtual int atlasPages() const = 0;
+  static constexpr int kMaxAtlasPages = 24;
+  static constexpr std::size_t kAtlasPageBytes = 512 * 512 * 4;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // Text measuring and drawing with the embedded font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -150,6 +151,45 @@ TEST(Text, CharactersTheFontLacksComeFromAFallbackFaceNotAsBoxes) {
               font->textWidth("Caf\xC3\xA9 ", 20) + font->textWidth(zhong, 20), 2);
   // Drawn again, the same pixels (kept glyphs of the fallback face).
   EXPECT_EQ(ink(zhong + wen), ink(zhong + wen));
+}
+
+TEST(Text, ALongRunsSizesAndScriptsKeepTheGlyphPagesBounded) {
+  // A day on air: the window resized again and again (every text size a new one), viewers'
+  // names in many scripts. The pages stay near the bound, and text still draws right after
+  // its atlas started over.
+  auto font = loadFont();
+  ASSERT_TRUE(font);
+  auto g = Graphics::createOffscreen();
+  ASSERT_TRUE(g);
+  auto img = (*g)->newImage(900, 120);
+  ASSERT_TRUE(img);
+  auto ink = [&](const std::string& text, double size) {
+    Canvas c(**g, *img);
+    c.clear(Color{0, 0, 0, 255});
+    font->draw(c, text, 4, 4, Color{255, 255, 255, 255}, size);
+    auto px = (*g)->readPixels(*img);
+    std::string out;
+    for (std::size_t i = 0; px && i < px->size(); i += 4) out += (*px)[i] > 128 ? '1' : '0';
+    return out;
+  };
+  const std::string line = "Swimlets feed, breed and evolve";
+  const std::string first = ink(line, 30);
+  int most = 0;
+  for (int i = 0; i < 200; ++i) {
+    // A run of 40 CJK characters, different each time, at a size not seen before.
+    std::string cjk;
+    for (int k = 0; k < 40; ++k) {
+      const char32_t cp = 0x4E00 + static_cast<char32_t>((i * 40 + k) * 7 % 20000);
+      cjk += static_cast<char>(0xE0 | (cp >> 12));
+      cjk += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      cjk += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    ink(cjk, 14 + i * 0.37);
+    most = std::max(most, font->atlasPages());
+  }
+  // One draw may add its own pages past the bound before the next one trims.
+  EXPECT_LE(most, Font::kMaxAtlasPages + 4);
+  EXPECT_EQ(ink(line, 30), first);
 }
 
 TEST(Text, MeasuringFromSeveralThreadsAgreesWithOneThread) {

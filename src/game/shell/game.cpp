@@ -418,11 +418,12 @@ std::string Game::healthLine(double fps) const {
   const auto fx = effectFigures();
   return fmt::sprintf(
       "HEALTH: Rozirozu=%d/%d Mature=%d Frame=%.1fms FPS=%.0f (load %.2fx, swimlets %.2fx) World=%dx%d Islands=%d%s | "
-      "SlurpActive=%d BoidActive=%d | POOLS: Slurp[%d/%d/%d] Boid[%d/%d/%d] | Speed=%d Families=%d Longest=%.1fms",
+      "SlurpActive=%d BoidActive=%d | POOLS: Slurp[%d/%d/%d] Boid[%d/%d/%d] | Speed=%d Families=%d Longest=%.1fms "
+      "SDLBlocks=%d",
       livingCount(world.pond), world.pond.carryingCapacity, matureCount(), frame / 1e6, fps, target > 0 ? frame / target : 0.0,
       target > 0 ? creature / target : 0.0, world.pond.worldWidth, world.pond.worldHeight, islandCount(), streamHealthText(),
       fx[0], fx[1], fx[2], fx[3], fx[4], fx[5], fx[6], fx[7], speedLevel, livingFamilies(world.pond),
-      static_cast<double>(perf.longestUpdate.count()) / 1e6);
+      static_cast<double>(perf.longestUpdate.count()) / 1e6, platform::sdlAllocations());
 }
 
 void Game::applySettings() {

@@ -200,8 +200,7 @@ TEST_F(GameTest, HealthLineEndsWithSpeedFamiliesAndTheLongestUpdate) {
   g->perf.addUpdate(3ms, 1ms, 1);
   g->perf.addUpdate(1234567ns, 1ms, 1);
   const std::string h = g->healthLine(60);
-  const std::string tail = " | Speed=10 Families=2 Longest=3.0ms";
-  EXPECT_EQ(h.substr(h.size() - std::min(h.size(), tail.size())), tail) << h;
+  EXPECT_NE(h.find(" | Speed=10 Families=2 Longest=3.0ms SDLBlocks="), std::string::npos) << h;
 }
 
 TEST(Layout, FitMinimum) {

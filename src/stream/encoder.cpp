@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +255,14 @@ base::Result<std::unique_ptr<EncoderRun>> FFmpegSession::start(const Config& cfg
     return base::makeError(fmt::format("exec: \"{}\": executable file not found in $PATH", name));
   if (rc != 0) return base::makeError(fmt::format("fork/exec {}: {}", name, errnoText(rc)));
 
+  // The encoder runs below the game: it has a frame's time to encode each frame and a core to
+  // spare, while the game's drawing thread, kept waiting behind the encoder's threads at each
+  // frame's burst, would drop frames the stream and the window both show. Set before the
+  // encoder starts its threads, which take it on.
+  errno = 0;
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  if (::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), std::min(19, (errno == 0 ? own : 0) + kEncoderNice)) != 0)
+    base::debugf("[Streamer] Could not lower the encoder's priority: %s", errnoText(errno));
   inRead.reset();
   errWrite.reset();
   auto* s = new FFmpegSession(pid, inWrite.release(), errRead.release(), LineLogger("[ffmpeg] ", secretsOf(cfg)));

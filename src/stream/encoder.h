@@ -68,6 +68,10 @@ using EncoderStarter = std::function<base::Result<std::unique_ptr<EncoderRun>>(c
 // leader of a new process group. When the leader has exited, what is left of its group is
 // killed, and its standard error is read on for at most kDrainAfterExit: a descendant that left
 // the group while holding the pipe cannot keep the run from ending.
+// How far the encoder's nice value lies above the game's (at most 19): below the game, so
+// that the game's drawing thread is never kept waiting behind the encoder's threads.
+inline constexpr int kEncoderNice = 10;
+
 class FFmpegSession final : public EncoderRun {
  public:
   static constexpr std::chrono::seconds kDrainAfterExit{2};

@@ -1,6 +1,7 @@
 // The encoder process with stand-in encoders (shell scripts) whose descendants hold its
 // standard error: ending a run must end them, and never wait on them.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -166,6 +167,10 @@ TEST_F(StandInEncoder, TheEncoderInheritsOnlyItsStandardStreams) {
   auto* run = static_cast<stream::FFmpegSession*>(started->get());
   ASSERT_TRUE(becameCat(*run));
   EXPECT_EQ(openDescriptors(run->pid()), (std::vector<int>{0, 1, 2}));
+  // ...and below the game in priority.
+  errno = 0;
+  const int own = ::getpriority(PRIO_PROCESS, 0);
+  EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(run->pid())), std::min(19, own + stream::kEncoderNice));
   run->close();
   static_cast<stream::FFmpegSession*>(earlier->get())->close();
   ::close(file);

@@ -203,9 +203,14 @@ class FontImpl final : public Font {
 
   int atlasPages() const override {
     std::lock_guard lock(drawMu_);
+    return static_cast<int>(pagesHeld());
+  }
+
+  // Atlas pages over every size and renderer. Under drawMu_.
+  std::size_t pagesHeld() const {
     std::size_t n = 0;
     for (const auto& a : atlases_) n += a->pages.size();
-    return static_cast<int>(n);
+    return n;
   }
 
   void draw(Canvas& canvas, std::string_view s, float x, float y, Color c, double size) override {
@@ -392,11 +397,6 @@ class FontImpl final : public Font {
     // Pages are bounded over all atlases: the least recently used atlases go first, then an
     // atlas that filled too many pages on its own starts over. Only here, before a draw takes
     // slots from the atlas, so that no slot of a draw under way is dropped.
-    const auto pagesHeld = [&] {
-      std::size_t n = 0;
-      for (const auto& a : atlases_) n += a->pages.size();
-      return n;
-    };
     while (pagesHeld() > static_cast<std::size_t>(Font::kMaxAtlasPages)) {
       auto oldest = atlases_.end();
       for (auto it = atlases_.begin(); it != atlases_.end(); ++it)

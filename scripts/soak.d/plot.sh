@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Draws a soak's samples as one PNG with ImageMagick: resident memory, the game's frame rate, the
-# streamer's Sent rate and the living population over the minutes of the run, one panel each,
+# Draws a soak's samples as one PNG with ImageMagick: resident memory, the C heap in use, the
+# game's frame rate, the streamer's Sent rate and the living population over the minutes of the
+# run, one panel each,
 # with a grey tick at every fault's start.
 #
 #   scripts/soak.d/plot.sh samples.tsv faults.log T0 out.png
 #
 # samples.tsv: a header line, then tab-separated columns as scripts/soak writes them (column 1
-# the minute, 3 RSS in KiB, 8 FPS, 10 Sent, 12 population). faults.log: "<kind> <start> <end>"
+# the minute, 3 RSS in KiB, 8 FPS, 10 Sent, 12 population, 21 heap in MiB). faults.log: "<kind> <start> <end>"
 # in unix seconds; T0 the run's start in unix seconds.
 set -euo pipefail
 samples=$1 faults=$2 t0=$3 out=$4
@@ -16,7 +17,7 @@ font=/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
 W=1100 PH=190 L=80 R=30 TOP=40
 args=()
 # Each panel: title, column, scale (divides the value), colour.
-panels=("Resident memory (MiB)|3|1024|#1f5fbf" "Game frames per second|8|1|#2a9d3a"
+panels=("Resident memory (MiB)|3|1024|#1f5fbf" "C heap in use (MiB)|21|1|#d68910" "Game frames per second|8|1|#2a9d3a"
         "Sent to the encoder (fps)|10|1|#c0392b" "Living swimlets|12|1|#8e44ad")
 H=$((TOP + ${#panels[@]} * (PH + 30) + 30))
 tmax=$(awk -F'\t' 'NR > 1 && $1 + 0 > m { m = $1 + 0 } END { print (m > 0 ? m : 1) }' "$samples")

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fmt/printf.h>
 
+#include "base/heap.h"
 #include "base/value_text.h"
 #include "base/log.h"
 #include "base/random.h"
@@ -14,6 +15,7 @@
 #include "game/ui/hover_pick.h"
 #include "game/ui/settings.h"
 #include "game/ui/text.h"
+#include "platform/text.h"
 
 namespace game {
 
@@ -419,11 +421,12 @@ std::string Game::healthLine(double fps) const {
   return fmt::sprintf(
       "HEALTH: Rozirozu=%d/%d Mature=%d Frame=%.1fms FPS=%.0f (load %.2fx, swimlets %.2fx) World=%dx%d Islands=%d%s | "
       "SlurpActive=%d BoidActive=%d | POOLS: Slurp[%d/%d/%d] Boid[%d/%d/%d] | Speed=%d Families=%d Longest=%.1fms "
-      "SDLBlocks=%d",
+      "SDLBlocks=%d Heap=%dMiB GlyphPages=%d",
       livingCount(world.pond), world.pond.carryingCapacity, matureCount(), frame / 1e6, fps, target > 0 ? frame / target : 0.0,
       target > 0 ? creature / target : 0.0, world.pond.worldWidth, world.pond.worldHeight, islandCount(), streamHealthText(),
       fx[0], fx[1], fx[2], fx[3], fx[4], fx[5], fx[6], fx[7], speedLevel, livingFamilies(world.pond),
-      static_cast<double>(perf.longestUpdate.count()) / 1e6, platform::sdlAllocations());
+      static_cast<double>(perf.longestUpdate.count()) / 1e6, platform::sdlAllocations(),
+      static_cast<int>(base::heapInUse() >> 20), uiFont().atlasPages());
 }
 
 void Game::applySettings() {

@@ -1,4 +1,5 @@
 // The game object without a window: speed levels, pause, status, prompt, statistics, layout.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -184,8 +185,9 @@ TEST_F(GameTest, HealthLineNamesTheFigures) {
 }
 
 // The tail a soak reads: the speed, the living families (two of three creatures share one; a
-// dead one's family does not count) and the longest update tick since the last line.
-TEST_F(GameTest, HealthLineEndsWithSpeedFamiliesAndTheLongestUpdate) {
+// dead one's family does not count), the longest update tick since the last line, and what
+// SDL, the C heap and the glyph atlases hold.
+TEST_F(GameTest, HealthLineEndsWithSpeedFamiliesTheLongestUpdateAndWhatIsHeld) {
   game::Pond& pond = g->world.pond;
   game::clearSlots(pond);
   const int lineages[] = {7, 7, 9, 11};
@@ -200,7 +202,7 @@ TEST_F(GameTest, HealthLineEndsWithSpeedFamiliesAndTheLongestUpdate) {
   g->perf.addUpdate(3ms, 1ms, 1);
   g->perf.addUpdate(1234567ns, 1ms, 1);
   const std::string h = g->healthLine(60);
-  EXPECT_NE(h.find(" | Speed=10 Families=2 Longest=3.0ms SDLBlocks="), std::string::npos) << h;
+  EXPECT_THAT(h, testing::MatchesRegex(".* \\| Speed=10 Families=2 Longest=3\\.0ms SDLBlocks=[0-9]+ Heap=[0-9]+MiB GlyphPages=[0-9]+"));
 }
 
 TEST(Layout, FitMinimum) {

@@ -444,21 +444,32 @@ void Leaderboard::load() {
   record_ = std::move(*board);
 }
 
-base::Status Leaderboard::save(const Pond& pond, const std::string& runKey, const std::string& runID) {
+std::optional<base::OrderedJson> Leaderboard::merge(const Pond& pond, const std::string& runKey,
+                                                   const std::string& runID) {
   refresh(pond);
   recordRun(runKey, runID, today());
-  if (file_.empty()) return {};
+  if (file_.empty()) return std::nullopt;
+  return toJson(record_);
+}
+
+base::Status Leaderboard::writeFile(const std::filesystem::path& file, const base::OrderedJson& record) {
   std::error_code ec;
-  std::filesystem::create_directories(file_.parent_path(), ec);
+  std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) {
-    base::logf("Leaderboard: mkdir %s: %s", file_.parent_path().string(), ec.message());
+    base::logf("Leaderboard: mkdir %s: %s", file.parent_path().string(), ec.message());
     return base::makeError(ec.message());
   }
-  if (base::Status st = writeJSONFile(file_, toJson(record_)); !st.ok()) {
+  if (base::Status st = writeJSONFile(file, record); !st.ok()) {
     base::logf("Leaderboard: can't save: %s", st.message());
     return st;
   }
   return {};
+}
+
+base::Status Leaderboard::save(const Pond& pond, const std::string& runKey, const std::string& runID) {
+  auto record = merge(pond, runKey, runID);
+  if (!record) return {};
+  return writeFile(file_, *record);
 }
 
 }  // namespace game

@@ -168,6 +168,11 @@ class Leaderboard {
   // Refreshes, merges and writes the file (through a temporary file, keeping a backup); a
   // failure is logged and leaves the previous file.
   base::Status save(const Pond& pond, const std::string& runKey, const std::string& runID);
+  // The same in two halves, for a write beside the game: merge refreshes and merges this run
+  // into the records and gives them as the file is to hold them (nothing without a file);
+  // writeFile writes them, on any thread.
+  std::optional<base::OrderedJson> merge(const Pond& pond, const std::string& runKey, const std::string& runID);
+  static base::Status writeFile(const std::filesystem::path& file, const base::OrderedJson& record);
 
  private:
   int run_ = 0;

@@ -459,6 +459,7 @@ void Game::shutdown() {
   writeStoryOfRun();
   shutdownStreaming();
   saveFavoritesIfDirty();
+  waitForFiles();
 }
 
 // ------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "game/broadcast/broadcast.h"
 #include "game/broadcast/commands.h"
 #include "game/broadcast/viewer_chat.h"
+#include "game/files/background_writer.h"
 #include "game/designer/designer.h"
 #include "game/narration/narration.h"
 #include "game/population/alarms.h"
@@ -185,7 +186,8 @@ class Game final : public platform::App {
   void updateStoryShow() { storyShow.update(clock().now()); }
   void stepStory();
   void drawStory(platform::Canvas& screen);
-  // The run ends (a new world, a load, quitting): its story goes to the history folder.
+  // The run ends (a new world, a load, quitting): its story goes to the history folder (the
+  // files written beside the game, by fileWrites_).
   void writeStoryOfRun();
   // The story of the run that ends, small, on its summary card; the next run's starts empty.
   void endStory(Card& summary);
@@ -380,7 +382,9 @@ class Game final : public platform::App {
   // Shutdown and the new-world prompt.
   void stopChat() { chat.stop(); }
   void startChat() { chat.start(clock().now(), broadcast.text().chat); }
+  // Merges this run into the records; the file is written beside the game.
   void saveLeaderboard();
+  void waitForFiles() { fileWrites_.wait(); }
   void shutdownStreaming();
   // The summary card of the run that ends (its records refreshed), shown once the new world is
   // set up.
@@ -416,6 +420,9 @@ class Game final : public platform::App {
   // The window host of the tick being run (the fullscreen keys act on it).
   platform::Host* tickHost_ = nullptr;
   std::future<base::Result<SaveData>> pendingLoad_;  // Ctrl+L's file, being read and checked
+  // The story and record files being written beside the game; waitForFiles returns once
+  // every file handed over so far is written.
+  BackgroundWriter fileWrites_;
 };
 
 }  // namespace game

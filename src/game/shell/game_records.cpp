@@ -26,7 +26,11 @@ void Game::loadLeaderboard() {
   leaderboard.load();
 }
 
-void Game::saveLeaderboard() { (void)leaderboard.save(world.pond, runKey(), runID); }
+void Game::saveLeaderboard() {
+  auto record = leaderboard.merge(world.pond, runKey(), runID);
+  if (!record) return;
+  fileWrites_.post([file = leaderboard.file(), record = std::move(*record)] { (void)Leaderboard::writeFile(file, record); });
+}
 
 void Game::updateLeaderboard() {
   if (updateCount % kBoardRefreshTicks == 0) leaderboard.refresh(world.pond);

@@ -46,12 +46,21 @@ void Game::writeStoryOfRun() {
     base::logf("Story: %s", folder.error().message);
     return;
   }
-  const std::string stem = storyFileStem(runKey());
-  if (base::Status st = writeStoryFiles(*folder, runKey(), story); !st) {
-    base::logf("Story: writing %s: %s", (*folder / stem).string(), st.message());
+  const std::filesystem::path where = *folder / storyFileStem(runKey());
+  // The picture is drawn here (the font is the drawing thread's); its encoding and the writes
+  // go on beside the game, one run's files after the other.
+  auto files = prepareStoryFiles(story);
+  if (!files) {
+    base::logf("Story: writing %s: %s", where.string(), files.error().message);
     return;
   }
-  base::logf("Story: wrote %s.csv and .png", (*folder / stem).string());
+  fileWrites_.post([folder = *folder, key = runKey(), where, files = std::move(*files)] {
+    if (base::Status st = writeStoryFiles(folder, key, files); !st) {
+      base::logf("Story: writing %s: %s", where.string(), st.message());
+      return;
+    }
+    base::logf("Story: wrote %s.csv and .png", where.string());
+  });
 }
 
 void Game::endStory(Card& summary) {

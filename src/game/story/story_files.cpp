@@ -14,7 +14,7 @@ namespace game {
 
 namespace fs = std::filesystem;
 
-base::Result<std::string> storyPNG(const Story& story) {
+base::Result<platform::PixelsRGBA> storyPicture(const Story& story) {
   auto g = platform::Graphics::createOffscreen();
   if (!g) return g.error();
   auto img = (*g)->newImage(kStoryFileWidth, kStoryFileHeight);
@@ -29,21 +29,39 @@ base::Result<std::string> storyPNG(const Story& story) {
   if (!rgba) return rgba.error();
   platform::PixelsRGBA px{kStoryFileWidth, kStoryFileHeight, std::move(*rgba)};
   for (std::size_t i = 3; i < px.rgba.size(); i += 4) px.rgba[i] = 255;
-  return platform::encodePNG(px);
+  return px;
 }
 
-base::Status writeStoryFiles(const fs::path& folder, std::string_view runKey, const Story& story) {
-  if (story.empty()) return {};
+base::Result<std::string> storyPNG(const Story& story) {
+  auto px = storyPicture(story);
+  if (!px) return px.error();
+  return platform::encodePNG(*px);
+}
+
+base::Result<StoryFiles> prepareStoryFiles(const Story& story) {
+  auto px = storyPicture(story);
+  if (!px) return px.error();
+  return StoryFiles{storyCsv(story), std::move(*px)};
+}
+
+base::Status writeStoryFiles(const fs::path& folder, std::string_view runKey, const StoryFiles& files) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) return base::makeError(fmt::format("mkdir {}: {}", folder.string(), ec.message()));
   const std::string stem = storyFileStem(runKey);
-  if (base::Status st = writeFileAtomically(folder / (stem + ".csv"), storyCsv(story)); !st) return st;
-  auto png = storyPNG(story);
+  if (base::Status st = writeFileAtomically(folder / (stem + ".csv"), files.csv); !st) return st;
+  auto png = platform::encodePNG(files.picture);
   if (!png) return png.error();
   if (base::Status st = writeFileAtomically(folder / (stem + ".png"), *png); !st) return st;
   pruneStoryFiles(folder, kStoryRunsKept);
   return {};
+}
+
+base::Status writeStoryFiles(const fs::path& folder, std::string_view runKey, const Story& story) {
+  if (story.empty()) return {};
+  auto files = prepareStoryFiles(story);
+  if (!files) return files.error();
+  return writeStoryFiles(folder, runKey, *files);
 }
 
 void pruneStoryFiles(const fs::path& folder, int keep) {

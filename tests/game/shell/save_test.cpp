@@ -201,6 +201,7 @@ TEST_F(SaveTest, ALoadRecordsTheEndedRunAndKeepsNewFamiliesAboveTheSavedRunsReco
   g->leaderboard.setRecord(board);
 
   ASSERT_TRUE(g->loadGame().ok());
+  g->waitForFiles();
   auto written = readLeaderboard(readFile(dataFile("leaderboard.json")));
   ASSERT_TRUE(written.ok()) << written.error().message;
   const std::string endedFamily = endedKey + "-" + std::to_string(endedLineage);

@@ -90,6 +90,7 @@ TEST_F(GameStoryTest, ASaveCarriesTheStoryAndALoadContinuesIt) {
   EXPECT_GT(g->story.lastTime(), savedAt);
   EXPECT_LT(g->story.lastTime(), savedAt + 2);
   // The load ended the run going on: its story was written.
+  g->waitForFiles();
   EXPECT_TRUE(fs::exists(history() / (storyFileStem(g->runKey()) + ".csv")));
 }
 
@@ -104,6 +105,7 @@ TEST_F(GameStoryTest, ANewWorldWritesTheRunsFilesShowsItOnTheCardAndStartsEmpty)
   press(Key::ShiftLeft, false);
   tap(Key::Y);
   ASSERT_EQ(g->statusMsg, "New world");
+  g->waitForFiles();
   EXPECT_EQ(readFile(history() / (storyFileStem(key) + ".csv")), csv);
   EXPECT_TRUE(fs::exists(history() / (storyFileStem(key) + ".png")));
   ASSERT_TRUE(g->narration.cards().summary());

@@ -216,6 +216,11 @@ class Graphics {
   // Whether the renderer blends premultiplied in one pass (not the software renderer; see
   // Blend::Premultiplied for what is drawn there).
   virtual bool blendsPremultiplied() const = 0;
+  // Runs the draws queued so far. The renderer keeps every draw between two flushes (a frame),
+  // vertices included, in buffers that grow to the most ever queued and never shrink: a
+  // redraw of thousands of shapes into a layer flushes as it goes, so they stay the size of a
+  // part of it.
+  virtual void flush() = 0;
   // Canvas drawing primitives are implemented per renderer.
   virtual void* nativeRenderer() = 0;
 };

@@ -46,6 +46,7 @@ class SdlGraphics final : public Graphics {
   PixelOrder nativeOrder() const override;
   std::string rendererName() const override;
   bool blendsPremultiplied() const override { return premultiplied_; }
+  void flush() override { SDL_RenderFlush(core_->renderer); }
   void* nativeRenderer() override { return core_->renderer; }
 
   SDL_Renderer* renderer() const { return core_->renderer; }

@@ -237,14 +237,21 @@ std::vector<const Island*> massOf(const std::vector<IslandPtr>& islands, const s
   return m;
 }
 
-// Fills, speckles and rims of the visible islands of one landmass.
+// Fills, speckles and rims of the visible islands of one landmass. An island is many shapes
+// (its fill's soft edge, its speckles, its rim): the renderer runs them island by island, or a
+// layer's redraw of a pond full of islands would queue them all at once, thousands of draws
+// whose buffers the renderer then keeps at that size for good.
 void drawLand(platform::Canvas& c, const std::vector<const Island*>& mass) {
-  for (const Island* is : mass)
-    if (is->visible()) c.fillPath(outline(*is, is->scale()), times(kLand, is->opacity()));
-  for (const Island* is : mass)
-    if (is->visible()) drawIslandTexture(c, *is);
-  for (const Island* is : mass)
-    if (is->visible()) drawRim(c, *is, mass);
+  auto eachVisible = [&](auto&& draw) {
+    for (const Island* is : mass)
+      if (is->visible()) {
+        draw(*is);
+        c.graphics().flush();
+      }
+  };
+  eachVisible([&](const Island& is) { c.fillPath(outline(is, is.scale()), times(kLand, is.opacity())); });
+  eachVisible([&](const Island& is) { drawIslandTexture(c, is); });
+  eachVisible([&](const Island& is) { drawRim(c, is, mass); });
 }
 
 bool fullySettled(const std::vector<const Island*>& mass) {

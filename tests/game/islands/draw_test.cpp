@@ -5,11 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "game/algae/algae.h"
 #include "fakes/pixel_shot.h"
 #include "helpers.h"
 #include "platform/graphics.h"
+#include "platform/window.h"
 
 namespace game {
 namespace {
@@ -225,6 +230,71 @@ TEST_F(IslandDraw, MinimapShowsSettledIslands) {
   EXPECT_EQ(s.at(90, 60), (platform::Color{214, 186, 132, 255}));
   EXPECT_EQ(s.at(10, 10), (platform::Color{0, 0, 32, 255}));
   img->release();
+}
+
+// The window's renderer keeps every draw queued between two flushes in buffers that never
+// shrink (SDL's pool of commands, its vertex buffer). A redraw of the land layer with the most
+// islands a pond holds runs them island by island: it leaves SDL holding about what a pond of
+// one island does, where queuing the whole pond at once kept thousands of commands and
+// megabytes of vertices for good. (The offscreen renderer of the other tests draws at once and
+// queues nothing: this one runs in a window of SDL's dummy video driver, whose renderer batches.)
+TEST(IslandLayer, RedrawingAPondFullOfIslandsLeavesTheWindowsRendererHoldingLittle) {
+  Pond one = pondOf(1280, 800), full = pondOf(1280, 800);
+  std::vector<Island> many;
+  for (int i = 0; i < kMaxIslands; ++i) many.push_back(*island(80 + 160 * (i % 8), 50 + 100 * (i / 8), 80, {}, i + 1));
+  IslandField small, crowded;
+  ASSERT_TRUE(small.loadIslands(one, {many[0]}).ok());
+  ASSERT_TRUE(crowded.loadIslands(full, many).ok());
+  one.worldMap.clearRect(0, 0, 1280, 800);
+  full.worldMap.clearRect(0, 0, 1280, 800);
+
+  class OnceApp final : public platform::App {
+   public:
+    std::function<void(platform::Graphics&)> check;
+    bool ran = false;
+    base::Result<platform::LoopControl> update(platform::Host& host) override {
+      if (!ran && host.graphics() != nullptr) {
+        ran = true;
+        check(*host.graphics());
+      }
+      return platform::LoopControl::Terminate;
+    }
+    void draw(platform::Host&, platform::Canvas&) override {}
+    std::pair<int, int> layout(int w, int h) override { return {w, h}; }
+  } app;
+  std::optional<int> extra;
+  app.check = [&](platform::Graphics& g) {
+    auto drawn = [&](IslandField& f, const Pond& p) {
+      auto img = g.newImage(1280, 800);
+      ASSERT_TRUE(img);
+      {
+        platform::Canvas c(g, *img);
+        f.draw(c, p);
+      }
+      g.flush();
+      img->release();
+    };
+    drawn(small, one);
+    const int before = platform::sdlAllocations();
+    drawn(crowded, full);
+    extra = platform::sdlAllocations() - before;
+  };
+  const char* had = std::getenv("SDL_VIDEODRIVER");
+  const std::optional<std::string> driver = had ? std::optional<std::string>(had) : std::nullopt;
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  platform::WindowOptions o;
+  o.title = "Rozirozu island layer test";
+  o.width = 640;
+  o.height = 480;
+  const base::Status st = platform::runGame(app, o);
+  if (driver) setenv("SDL_VIDEODRIVER", driver->c_str(), 1);
+  else unsetenv("SDL_VIDEODRIVER");
+  ASSERT_TRUE(st.ok()) << st.message();
+  ASSERT_TRUE(extra) << "the window's renderer never ran the check";
+  EXPECT_EQ(crowded.layerRedraws(), 1);
+  // Sixty-four islands of forty speckles each, with their fills and rims: more than 3,000
+  // draws queued at once before.
+  EXPECT_LT(*extra, 200);
 }
 
 }  // namespace

@@ -166,7 +166,12 @@ TEST_F(StandInEncoder, TheEncoderInheritsOnlyItsStandardStreams) {
   ASSERT_TRUE(started.ok()) << started.error().message;
   auto* run = static_cast<stream::FFmpegSession*>(started->get());
   ASSERT_TRUE(becameCat(*run));
-  EXPECT_EQ(openDescriptors(run->pid()), (std::vector<int>{0, 1, 2}));
+  // Just after its exec the loader and the locale still open files of their own for a moment
+  // (a busy machine stretches that moment); an inherited descriptor stays for good.
+  const std::vector<int> standard{0, 1, 2};
+  std::vector<int> seen;
+  waitUntil([&] { return (seen = openDescriptors(run->pid())) == standard; }, 10s);
+  EXPECT_EQ(seen, standard);
   // ...and below the game in priority.
   errno = 0;
   const int own = ::getpriority(PRIO_PROCESS, 0);

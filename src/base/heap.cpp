@@ -15,4 +15,10 @@ std::size_t heapInUse() {
 #endif
 }
 
+void limitHeapArenas() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 }  // namespace base

@@ -9,4 +9,10 @@ namespace base {
 // their own. 0 where the C library does not say.
 std::size_t heapInUse();
 
+// Keeps the C heap to two arenas, the main one and one that every other task shares; called
+// before any task starts. Tasks come and go all day (a save being read, files being written,
+// each going live and off air): with an arena of their own each, every arena kept the most its
+// tasks ever held, pinned by what outlived them, and the resident memory rose in steps.
+void limitHeapArenas();
+
 }  // namespace base

@@ -14,6 +14,7 @@
 #include <stop_token>
 #include <thread>
 
+#include "base/heap.h"
 #include "base/log.h"
 #include "game/shell/command_line.h"
 #include "game/shell/game.h"
@@ -77,6 +78,7 @@ void blockShutdownSignals() {
 }  // namespace
 
 int runProgram(int argc, char** argv) {
+  base::limitHeapArenas();
   blockShutdownSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string program = argc > 0 ? std::string(argv[0]) : std::string("rozirozu");

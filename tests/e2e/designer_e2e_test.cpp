@@ -73,8 +73,11 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
   const auto gridShown = [&](const char* name) { return near(pixelAt(game.windowShot(win, name), kGridBackground.x, kGridBackground.y), 10, 10, 25); };
   EXPECT_FALSE(gridShown("designer-before"));
 
-  // E opens a blank design and pauses the running game.
-  const int resumed = game.logCount("Paused: false");
+  // E opens a blank design and pauses the running game. Resumes are counted by the pause's own
+  // line ("Paused: false" ending a line): the debug frame lines say "Paused: false, ..." too,
+  // and one of them can still come after this count while the key is on its way.
+  const std::string resumedLine = "Paused: false\n";
+  const int resumed = game.logCount(resumedLine);
   ASSERT_TRUE(game.keyUntilLog(win, "e", "Paused: true")) << game.log();
   ASSERT_TRUE(waitUntil([&] { return gridShown("designer-open"); }, 10s));
   EXPECT_TRUE(waitUntil([&] { return markerRuns(game.windowShot(win, "designer-blank"), kMarkerColumn) == 1; }, 10s));
@@ -120,7 +123,7 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
     EXPECT_EQ(cells[slot]["cell_color_g"], 160);
     EXPECT_EQ(cells[slot]["cell_color_b"], 91);
   }
-  EXPECT_EQ(game.logCount("Paused: false"), resumed) << game.log();  // P did not resume
+  EXPECT_EQ(game.logCount(resumedLine), resumed) << game.log();  // P did not resume
 
   // Add, then a click in the pond: one copy more (counted while paused). A plain click and an
   // Add cancelled with Escape add nothing.
@@ -140,8 +143,8 @@ TEST_F(DesignerEndToEnd, BuildNameSaveAndPlaceADesign) {
   EXPECT_EQ(game.nextHealthCount(game.healthLines(), 20s), *before + 1) << game.log();
 
   // E closes it: the game runs again and the grid is gone.
-  ASSERT_TRUE(game.keyUntilLog(win, "e", "Paused: false")) << game.log();
-  EXPECT_EQ(game.logCount("Paused: false"), resumed + 1) << game.log();
+  ASSERT_TRUE(game.keyUntilLog(win, "e", resumedLine)) << game.log();
+  EXPECT_EQ(game.logCount(resumedLine), resumed + 1) << game.log();
   EXPECT_TRUE(waitUntil([&] { return !gridShown("designer-closed"); }, 10s));
   game.signal(SIGINT);
   EXPECT_EQ(game.waitExit(20s), 0);
